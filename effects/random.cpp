@@ -1,0 +1,20 @@
+// The random generator: a linear congruential generator with a 32-bit state.
+#include "effects/effects.h"
+
+namespace {
+uint32_t randomState = 1;
+constexpr uint32_t kMultiplier = 214013;
+constexpr uint32_t kIncrement = 2531011;
+}  // namespace
+
+void SeedRandom(uint32_t seed) { randomState = seed; }
+
+int16_t NextRandom() {
+    randomState = randomState * kMultiplier + kIncrement;
+    return static_cast<int16_t>((randomState >> 16) & 0x7FFF);
+}
+
+int16_t RandomMod(int16_t n) {
+    int16_t value = NextRandom();
+    return n == 0 ? 0 : Mod16(value, n);
+}

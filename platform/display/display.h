@@ -1,0 +1,42 @@
+// What a display does for the platform: it holds the screen's pixels, shows what changed,
+// delivers input and waits for it. Everything else (windows, drawing) is the platform's.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "gdi/surface.h"
+
+namespace win16::detail {
+
+class Clock;
+
+struct InputEvent {
+    enum class Kind { KeyDown, KeyUp, MouseMove, ButtonDown, ButtonUp };
+    Kind kind = Kind::KeyDown;
+    uint16_t virtual_key = 0;  // for keys: the Windows virtual-key code
+    char character = 0;        // for keys: the typed ANSI character, 0 for none
+    int x = 0;                 // for the mouse: the screen position
+    int y = 0;
+    int button = 0;            // 0 left, 1 right, 2 middle
+};
+
+class Display {
+public:
+    virtual ~Display() = default;
+    // The screen: its first picture is the desktop as the user left it.
+    virtual Surface& screen() = 0;
+    // Shows the changed rectangles of the screen; it must never hold the caller back for long.
+    virtual void present(const std::vector<Rect>& changed) = 0;
+    // The next input that has arrived by now, if any.
+    virtual std::optional<InputEvent> poll_input(Clock& clock) = 0;
+    // Waits until `deadline` or until input arrives; with no deadline, until input arrives.
+    virtual void wait_for_input(Clock& clock, std::optional<uint32_t> deadline) = 0;
+    // Moves the real pointer, for SetCursorPos.
+    virtual void move_pointer(int /*x*/, int /*y*/) {}
+    // Hides or shows the pointer, for SetCursor.
+    virtual void show_pointer(bool /*visible*/) {}
+};
+
+}  // namespace win16::detail

@@ -1,0 +1,282 @@
+// The GDI calls of win16.h over the object table and the surfaces. A window context draws on
+// the screen, offset to the window and clipped to its visible part; a memory context draws on
+// its bitmap. Every drawing rule itself lives in surface.h.
+#include <win16.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <span>
+#include <unordered_map>
+#include <utility>
+
+#include "platform.h"
+
+using namespace win16::detail;
+
+namespace {
+
+Platform& platform() { return Platform::current(); }
+
+// Bitmaps larger than this are refused, as a real driver would run out of memory.
+constexpr int64_t kMaxBitmapPixels = int64_t{1} << 28;
+constexpr COLORREF kInvalidColour = 0xFFFFFFFF;
+
+// Where a context draws: the surface, the offset from the context's coordinates to the
+// surface's, and the parts of the surface it may write.
+struct Target {
+    Target() = default;
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+
+    Surface* surface = nullptr;
+    int origin_x = 0;
+    int origin_y = 0;
+    std::span<const Rect> clips;
+    Rect whole;  // the clipping of a context that may write its whole surface
+    bool screen = false;
+};
+
+// The visible region of each window, kept while the layout stays the same: effects draw
+// hundreds of times a tick and the region seldom changes.
+struct ClipCache {
+    uint32_t generation = 0;
+    std::vector<Rect> clips;
+};
+std::unordered_map<HWND, ClipCache> g_clip_cache;
+
+bool resolve(HDC handle, Target& target) {
+    Platform& p = platform();
+    DeviceContext* dc = p.gdi().find_context(handle);
+    if (!dc) return false;
+    if (dc->memory) {
+        Bitmap* bitmap = p.gdi().find_as<Bitmap>(dc->bitmap);
+        if (!bitmap) return false;
+        target.surface = &bitmap->surface;
+        target.whole = bitmap->surface.bounds();
+        target.clips = std::span<const Rect>(&target.whole, 1);
+        return true;
+    }
+    Surface& screen = p.screen();
+    target.surface = &screen;
+    target.screen = true;
+    if (dc->window == 0) {
+        target.whole = screen.bounds();
+        target.clips = std::span<const Rect>(&target.whole, 1);
+        return true;
+    }
+    const Window* window = p.windows().find(dc->window);
+    if (!window) return false;
+    target.origin_x = window->rect.left;
+    target.origin_y = window->rect.top;
+    uint32_t generation = p.windows().layout_generation();
+    ClipCache& cache = g_clip_cache[dc->window];
+    if (cache.generation != generation) {
+        cache.generation = generation;
+        // A hidden window's context reads the screen but writes nothing.
+        cache.clips.clear();
+        if (window->visible)
+            for (const Rect& r : p.windows().visible_region(dc->window)) {
+                Rect inside = r.intersect(screen.bounds());
+                if (!inside.empty()) cache.clips.push_back(inside);
+            }
+    }
+    target.clips = cache.clips;
+    return true;
+}
+
+void note_change(const Target& target, const Rect& area) {
+    if (!target.screen) return;
+    Platform& p = platform();
+    for (const Rect& clip : target.clips) p.mark_changed(area.intersect(clip));
+}
+
+void fill(const Target& target, const Rect& area, Pixel colour) {
+    for (const Rect& clip : target.clips) fill_rect(*target.surface, area, colour, clip);
+    note_change(target, area);
+}
+
+}  // namespace
+
+HDC GetDC(HWND window) {
+    Platform& p = platform();
+    if (window && !p.windows().exists(window)) return 0;
+    return p.gdi().add_context(DeviceContext{window, false, 0, p.gdi().stock(BLACK_PEN),
+                                             p.gdi().stock(WHITE_BRUSH), 0, 0});
+}
+
+int ReleaseDC(HWND /*window*/, HDC dc) {
+    GdiTable& gdi = platform().gdi();
+    DeviceContext* context = gdi.find_context(dc);
+    if (!context || context->memory) return 0;
+    return gdi.remove_context(dc) ? 1 : 0;
+}
+
+HDC CreateCompatibleDC(HDC /*dc*/) {
+    GdiTable& gdi = platform().gdi();
+    return gdi.add_context(DeviceContext{0, true, gdi.default_bitmap(), gdi.stock(BLACK_PEN),
+                                         gdi.stock(WHITE_BRUSH), 0, 0});
+}
+
+BOOL DeleteDC(HDC dc) {
+    GdiTable& gdi = platform().gdi();
+    DeviceContext* context = gdi.find_context(dc);
+    if (!context || !context->memory) return FALSE;
+    return gdi.remove_context(dc) ? TRUE : FALSE;
+}
+
+HBITMAP CreateCompatibleBitmap(HDC /*dc*/, int width, int height) {
+    // A bitmap of no size is made 1 x 1, as the system did.
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (int64_t{width} * height > kMaxBitmapPixels) return 0;
+    try {
+        return platform().gdi().add(Bitmap{Surface(width, height)});
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    GdiTable& gdi = platform().gdi();
+    DeviceContext* context = gdi.find_context(dc);
+    GdiObject* found = gdi.find(object);
+    if (!context || !found) return 0;
+    if (std::holds_alternative<Bitmap>(*found)) {
+        // A bitmap can only be in one memory context at a time.
+        if (!context->memory) return 0;
+        if (object != context->bitmap && object != gdi.default_bitmap() && gdi.is_selected(object))
+            return 0;
+        return std::exchange(context->bitmap, object);
+    }
+    if (std::holds_alternative<Pen>(*found)) return std::exchange(context->pen, object);
+    return std::exchange(context->brush, object);
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+    GdiTable& gdi = platform().gdi();
+    if (gdi.is_stock(object)) return TRUE;
+    return gdi.remove(object) ? TRUE : FALSE;
+}
+
+HGDIOBJ GetStockObject(int index) { return platform().gdi().stock(index); }
+
+DWORD MoveTo(HDC dc, int x, int y) {
+    DeviceContext* context = platform().gdi().find_context(dc);
+    if (!context) return 0;
+    DWORD previous = static_cast<DWORD>(MAKELONG(static_cast<WORD>(context->pen_x),
+                                                 static_cast<WORD>(context->pen_y)));
+    context->pen_x = static_cast<int16_t>(x);
+    context->pen_y = static_cast<int16_t>(y);
+    return previous;
+}
+
+BOOL LineTo(HDC dc, int x, int y) {
+    Platform& p = platform();
+    DeviceContext* context = p.gdi().find_context(dc);
+    Target target;
+    if (!context || !resolve(dc, target)) return FALSE;
+    x = static_cast<int16_t>(x);
+    y = static_cast<int16_t>(y);
+    int x0 = context->pen_x, y0 = context->pen_y;
+    context->pen_x = x;
+    context->pen_y = y;
+    const Pen* pen = p.gdi().find_as<Pen>(context->pen);
+    if (!pen || pen->null) return TRUE;
+    const int ox = target.origin_x, oy = target.origin_y;
+    if (y0 == y || x0 == x) {
+        // The end point itself is never drawn, whichever way the line runs.
+        Rect line = y0 == y ? (x >= x0 ? Rect{x0, y0, x, y0 + 1} : Rect{x + 1, y0, x0 + 1, y0 + 1})
+                            : (y >= y0 ? Rect{x0, y0, x0 + 1, y} : Rect{x0, y + 1, x0 + 1, y0 + 1});
+        fill(target, line.offset(ox, oy), pen->colour);
+        return TRUE;
+    }
+    // Other lines step along the longer axis, the end point left out.
+    int dx = std::abs(x - x0), dy = std::abs(y - y0);
+    int sx = x0 < x ? 1 : -1, sy = y0 < y ? 1 : -1;
+    int error = dx - dy;
+    int cx = x0, cy = y0;
+    while (cx != x || cy != y) {
+        fill(target, Rect{cx + ox, cy + oy, cx + ox + 1, cy + oy + 1}, pen->colour);
+        int twice = 2 * error;
+        if (twice > -dy) {
+            error -= dy;
+            cx += sx;
+        }
+        if (twice < dx) {
+            error += dx;
+            cy += sy;
+        }
+    }
+    return TRUE;
+}
+
+COLORREF GetPixel(HDC dc, int x, int y) {
+    Target target;
+    if (!resolve(dc, target)) return kInvalidColour;
+    int px = static_cast<int16_t>(x) + target.origin_x;
+    int py = static_cast<int16_t>(y) + target.origin_y;
+    if (!target.surface->bounds().contains(px, py)) return kInvalidColour;
+    if (target.screen) {
+        // Outside the window's visible part there is nothing of this window to read.
+        bool visible = std::any_of(target.clips.begin(), target.clips.end(),
+                                   [&](const Rect& r) { return r.contains(px, py); });
+        if (!visible) return kInvalidColour;
+    }
+    Pixel pixel = target.surface->pixel(px, py);
+    return RGB(static_cast<BYTE>(pixel >> 16), static_cast<BYTE>(pixel >> 8),
+               static_cast<BYTE>(pixel));
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+    Platform& p = platform();
+    Target target;
+    const Brush* found = p.gdi().find_as<Brush>(brush);
+    if (!rect || !found || !resolve(dc, target)) return 0;
+    if (found->null) return 1;
+    Rect area{rect->left, rect->top, rect->right, rect->bottom};
+    fill(target, area.offset(target.origin_x, target.origin_y), found->colour);
+    return 1;
+}
+
+BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
+            int sourceY, DWORD rop) {
+    Target to;
+    if (!resolve(destination, to)) return FALSE;
+    x = static_cast<int16_t>(x);
+    y = static_cast<int16_t>(y);
+    width = static_cast<int16_t>(width);
+    height = static_cast<int16_t>(height);
+    if (width <= 0 || height <= 0) return TRUE;
+    const Rect area = Rect{x, y, x + width, y + height}.offset(to.origin_x, to.origin_y);
+    switch (rop) {
+        case BLACKNESS: fill(to, area, kBlack); return TRUE;
+        case WHITENESS: fill(to, area, rgb_pixel(255, 255, 255)); return TRUE;
+        case SRCCOPY: break;
+        default: return FALSE;
+    }
+    // The source context's own clipping does not apply to reading: reading the screen reads
+    // what is on it.
+    Target from;
+    if (!resolve(source, from)) return FALSE;
+    const int sx = static_cast<int16_t>(sourceX) + from.origin_x;
+    const int sy = static_cast<int16_t>(sourceY) + from.origin_y;
+    const auto clips = to.clips;
+    if (clips.size() == 1 || to.surface != from.surface) {
+        for (const Rect& clip : clips)
+            copy_rect(*to.surface, area.left, area.top, width, height, *from.surface, sx, sy, clip);
+    } else if (!clips.empty()) {
+        // Several pieces of one surface: read the whole source before any piece is written.
+        Surface copy(width, height);
+        copy_rect(copy, 0, 0, width, height, *from.surface, sx, sy, copy.bounds());
+        // Pixels whose source lies outside the surface must keep their value, so only the part
+        // that was read is written back.
+        Rect readable = Rect{sx, sy, sx + width, sy + height}
+                            .intersect(from.surface->bounds())
+                            .offset(area.left - sx, area.top - sy);
+        for (const Rect& clip : clips)
+            copy_rect(*to.surface, area.left, area.top, width, height, copy, 0, 0,
+                      clip.intersect(readable));
+    }
+    note_change(to, area);
+    return TRUE;
+}

@@ -1,0 +1,77 @@
+// GDI objects and device contexts behind their 16-bit handles. The table counts what is alive,
+// so tests can prove that nothing leaks.
+#pragma once
+
+#include <win16.h>
+
+#include <map>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include "gdi/surface.h"
+
+namespace win16::detail {
+
+struct Bitmap {
+    Surface surface;
+};
+struct Pen {
+    Pixel colour = kBlack;
+    bool null = false;
+};
+struct Brush {
+    Pixel colour = kBlack;
+    bool null = false;
+};
+
+struct DeviceContext {
+    HWND window = 0;  // a window context draws on the screen; otherwise a memory context
+    bool memory = false;
+    HBITMAP bitmap = 0;  // the bitmap selected into a memory context
+    HPEN pen = 0;
+    HBRUSH brush = 0;
+    int pen_x = 0;       // the current position, for MoveTo and LineTo
+    int pen_y = 0;
+};
+
+using GdiObject = std::variant<Bitmap, Pen, Brush>;
+
+class GdiTable {
+public:
+    GdiTable();
+
+    HGDIOBJ add(GdiObject object);
+    bool remove(HGDIOBJ handle);  // false for stock objects, unknown handles and selected ones
+    GdiObject* find(HGDIOBJ handle);
+    template <class T>
+    T* find_as(HGDIOBJ handle) {
+        GdiObject* object = find(handle);
+        return object ? std::get_if<T>(object) : nullptr;
+    }
+    HGDIOBJ stock(int index) const;
+    HBITMAP default_bitmap() const { return m_default_bitmap; }
+    bool is_stock(HGDIOBJ handle) const;
+
+    HDC add_context(DeviceContext context);
+    bool remove_context(HDC handle);
+    DeviceContext* find_context(HDC handle);
+
+    // Live objects made by the program (stock objects not counted) and live contexts.
+    size_t live_objects() const;
+    size_t live_contexts() const { return m_contexts.size(); }
+    bool is_selected(HGDIOBJ handle) const;
+
+private:
+    HANDLE allocate(HANDLE& next, HANDLE first, HANDLE last);
+
+    std::map<HANDLE, GdiObject> m_objects;
+    std::map<HANDLE, DeviceContext> m_contexts;
+    std::vector<HGDIOBJ> m_stock;  // indexed by stock-object number
+    HBITMAP m_default_bitmap = 0;
+    size_t m_stock_count = 0;
+    HANDLE m_next_object = 0x4000;
+    HANDLE m_next_context = 0x2000;
+};
+
+}  // namespace win16::detail

@@ -1,0 +1,393 @@
+// The Win16-style API that the program is written against: handles, messages and the USER,
+// GDI and KERNEL calls it uses, with their Windows 3.1 names and meanings.
+//
+// Sections: 1 types and macros, 2 messages and constants, 3 USER, 4 GDI, 5 KERNEL,
+// 6 resources the program supplies.
+//
+// Everything the program relies on is said next to each call. Numbers are 16-bit where Windows
+// 3.1 had them 16-bit: handles, WPARAM, UINT and the coordinates of points and rectangles.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---------------------------------------------------------------------------------------------
+// 1. Types and macros
+// ---------------------------------------------------------------------------------------------
+
+using BYTE = uint8_t;
+using WORD = uint16_t;
+using DWORD = uint32_t;
+using UINT = uint16_t;
+using BOOL = int16_t;
+using LONG = int32_t;
+using LPSTR = char*;
+using LPCSTR = const char*;
+
+using WPARAM = uint16_t;
+using LPARAM = int32_t;
+using LRESULT = int32_t;
+
+// Handles are 16-bit, as the program packs a window handle into one word of a message.
+using HANDLE = uint16_t;
+using HWND = HANDLE;
+using HDC = HANDLE;
+using HGDIOBJ = HANDLE;
+using HBITMAP = HANDLE;
+using HPEN = HANDLE;
+using HBRUSH = HANDLE;
+using HINSTANCE = HANDLE;
+using HMODULE = HANDLE;
+using HMENU = HANDLE;
+using HICON = HANDLE;
+using HCURSOR = HANDLE;
+
+using COLORREF = uint32_t;  // 0x00BBGGRR
+
+#ifndef TRUE
+#define TRUE 1
+#define FALSE 0
+#endif
+#ifndef NULL
+#define NULL 0
+#endif
+
+struct POINT {
+    int16_t x;
+    int16_t y;
+};
+
+struct RECT {
+    int16_t left;
+    int16_t top;
+    int16_t right;
+    int16_t bottom;
+};
+
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+};
+
+using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+// A procedure address of any kind; cast to the procedure's own type before calling it.
+using FARPROC = void (*)();
+
+struct WNDCLASS {
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCSTR lpszMenuName;
+    LPCSTR lpszClassName;
+};
+
+struct PAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+};
+
+constexpr WORD LOWORD(DWORD value) { return static_cast<WORD>(value & 0xFFFF); }
+constexpr WORD HIWORD(DWORD value) { return static_cast<WORD>((value >> 16) & 0xFFFF); }
+constexpr LONG MAKELONG(WORD low, WORD high) {
+    return static_cast<LONG>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
+}
+constexpr LPARAM MAKELPARAM(WORD low, WORD high) { return MAKELONG(low, high); }
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
+    return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) |
+           (static_cast<COLORREF>(b) << 16);
+}
+constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
+constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
+constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
+
+// ---------------------------------------------------------------------------------------------
+// 2. Messages and constants (the numeric values are those of Windows 3.1)
+// ---------------------------------------------------------------------------------------------
+
+constexpr UINT WM_NULL = 0x0000;
+constexpr UINT WM_CREATE = 0x0001;
+constexpr UINT WM_DESTROY = 0x0002;
+constexpr UINT WM_MOVE = 0x0003;
+constexpr UINT WM_SIZE = 0x0005;
+constexpr UINT WM_ACTIVATE = 0x0006;
+constexpr UINT WM_SETFOCUS = 0x0007;
+constexpr UINT WM_KILLFOCUS = 0x0008;
+constexpr UINT WM_ENABLE = 0x000A;
+constexpr UINT WM_SETTEXT = 0x000C;
+constexpr UINT WM_GETTEXT = 0x000D;
+constexpr UINT WM_GETTEXTLENGTH = 0x000E;
+constexpr UINT WM_PAINT = 0x000F;
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_QUIT = 0x0012;
+constexpr UINT WM_ERASEBKGND = 0x0014;
+constexpr UINT WM_SHOWWINDOW = 0x0018;
+constexpr UINT WM_ACTIVATEAPP = 0x001C;
+constexpr UINT WM_SETCURSOR = 0x0020;
+constexpr UINT WM_MOUSEACTIVATE = 0x0021;
+constexpr UINT WM_NCCREATE = 0x0081;
+constexpr UINT WM_NCDESTROY = 0x0082;
+constexpr UINT WM_NCACTIVATE = 0x0086;
+constexpr UINT WM_KEYDOWN = 0x0100;
+constexpr UINT WM_KEYUP = 0x0101;
+constexpr UINT WM_CHAR = 0x0102;
+constexpr UINT WM_SYSKEYDOWN = 0x0104;
+constexpr UINT WM_SYSKEYUP = 0x0105;
+constexpr UINT WM_SYSCHAR = 0x0106;
+constexpr UINT WM_INITDIALOG = 0x0110;
+constexpr UINT WM_COMMAND = 0x0111;
+constexpr UINT WM_SYSCOMMAND = 0x0112;
+constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_MOUSEMOVE = 0x0200;
+constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_LBUTTONUP = 0x0202;
+constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+constexpr UINT WM_RBUTTONDOWN = 0x0204;
+constexpr UINT WM_RBUTTONUP = 0x0205;
+constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
+constexpr UINT WM_MBUTTONDOWN = 0x0207;
+constexpr UINT WM_MBUTTONUP = 0x0208;
+constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
+constexpr UINT WM_USER = 0x0400;
+
+// Mouse-key flags carried in wParam of mouse messages.
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
+constexpr WPARAM MK_SHIFT = 0x0004;
+constexpr WPARAM MK_CONTROL = 0x0008;
+constexpr WPARAM MK_MBUTTON = 0x0010;
+
+// WM_ACTIVATE states.
+constexpr WPARAM WA_INACTIVE = 0;
+constexpr WPARAM WA_ACTIVE = 1;
+constexpr WPARAM WA_CLICKACTIVE = 2;
+
+// System commands (WM_SYSCOMMAND wParam).
+constexpr WPARAM SC_SIZE = 0xF000;
+constexpr WPARAM SC_MOVE = 0xF010;
+constexpr WPARAM SC_MINIMIZE = 0xF020;
+constexpr WPARAM SC_MAXIMIZE = 0xF030;
+constexpr WPARAM SC_NEXTWINDOW = 0xF040;
+constexpr WPARAM SC_PREVWINDOW = 0xF050;
+constexpr WPARAM SC_CLOSE = 0xF060;
+constexpr WPARAM SC_KEYMENU = 0xF100;
+constexpr WPARAM SC_RESTORE = 0xF120;
+constexpr WPARAM SC_TASKLIST = 0xF130;
+constexpr WPARAM SC_SCREENSAVE = 0xF140;
+constexpr WPARAM SC_HOTKEY = 0xF150;
+
+// Virtual-key codes.
+constexpr WPARAM VK_BACK = 0x08;
+constexpr WPARAM VK_TAB = 0x09;
+constexpr WPARAM VK_RETURN = 0x0D;
+constexpr WPARAM VK_SHIFT = 0x10;
+constexpr WPARAM VK_CONTROL = 0x11;
+constexpr WPARAM VK_MENU = 0x12;
+constexpr WPARAM VK_ESCAPE = 0x1B;
+constexpr WPARAM VK_SPACE = 0x20;
+constexpr WPARAM VK_END = 0x23;
+constexpr WPARAM VK_HOME = 0x24;
+constexpr WPARAM VK_LEFT = 0x25;
+constexpr WPARAM VK_UP = 0x26;
+constexpr WPARAM VK_RIGHT = 0x27;
+constexpr WPARAM VK_DOWN = 0x28;
+constexpr WPARAM VK_DELETE = 0x2E;
+constexpr WPARAM VK_F1 = 0x70;
+constexpr WPARAM VK_F4 = 0x73;
+
+// Window styles.
+constexpr DWORD WS_OVERLAPPED = 0x00000000;
+constexpr DWORD WS_POPUP = 0x80000000;
+constexpr DWORD WS_CHILD = 0x40000000;
+constexpr DWORD WS_VISIBLE = 0x10000000;
+constexpr DWORD WS_DISABLED = 0x08000000;
+constexpr DWORD WS_CAPTION = 0x00C00000;
+constexpr DWORD WS_BORDER = 0x00800000;
+constexpr DWORD WS_DLGFRAME = 0x00400000;
+constexpr DWORD WS_SYSMENU = 0x00080000;
+constexpr DWORD WS_GROUP = 0x00020000;
+constexpr DWORD WS_TABSTOP = 0x00010000;
+constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+
+// Class styles.
+constexpr UINT CS_VREDRAW = 0x0001;
+constexpr UINT CS_HREDRAW = 0x0002;
+constexpr UINT CS_DBLCLKS = 0x0008;
+constexpr UINT CS_SAVEBITS = 0x0800;
+
+// ShowWindow commands.
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOW = 5;
+
+// GetWindowWord and GetWindowLong offsets.
+constexpr int GWW_HINSTANCE = -6;
+constexpr int GWW_HWNDPARENT = -8;
+constexpr int GWW_ID = -12;
+constexpr int GWL_STYLE = -16;
+constexpr int GWL_EXSTYLE = -20;
+
+// GetSystemMetrics indices.
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+constexpr int SM_PENWINDOWS = 41;
+
+// Stock objects.
+constexpr int WHITE_BRUSH = 0;
+constexpr int LTGRAY_BRUSH = 1;
+constexpr int GRAY_BRUSH = 2;
+constexpr int DKGRAY_BRUSH = 3;
+constexpr int BLACK_BRUSH = 4;
+constexpr int NULL_BRUSH = 5;
+constexpr int WHITE_PEN = 6;
+constexpr int BLACK_PEN = 7;
+constexpr int NULL_PEN = 8;
+
+// Raster operations for BitBlt.
+constexpr DWORD SRCCOPY = 0x00CC0020;
+constexpr DWORD BLACKNESS = 0x00000042;
+constexpr DWORD WHITENESS = 0x00FF0062;
+
+// Dialog results.
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+
+// ---------------------------------------------------------------------------------------------
+// 3. USER
+// ---------------------------------------------------------------------------------------------
+
+// Window classes and windows. CreateWindowEx sends WM_CREATE before the window is shown; a
+// window made with WS_VISIBLE is then shown, activated (top-level windows) and marked for
+// painting. It returns 0, after WM_DESTROY, when WM_CREATE answers -1.
+WORD RegisterClass(const WNDCLASS* windowClass);
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                    void* createParam);
+BOOL DestroyWindow(HWND window);
+BOOL IsWindow(HWND window);
+BOOL ShowWindow(HWND window, int command);
+// The default window procedure: WM_CLOSE destroys the window, WM_ERASEBKGND fills the client
+// area with the class brush, WM_PAINT validates the window, WM_SYSCOMMAND SC_CLOSE sends WM_CLOSE.
+LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+WORD GetWindowWord(HWND window, int index);
+LONG GetWindowLong(HWND window, int index);
+void GetClientRect(HWND window, RECT* rect);
+void GetWindowRect(HWND window, RECT* rect);
+HWND GetActiveWindow();
+HWND SetFocus(HWND window);
+HWND GetFocus();
+void InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+void UpdateWindow(HWND window);
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
+void EndPaint(HWND window, const PAINTSTRUCT* paint);
+
+// Messages. Posted messages queue; sent messages call the window procedure at once. WM_PAINT
+// and WM_TIMER are made only when the queue is otherwise empty; a late timer is not repeated
+// to catch up. GetMessage returns 0 for WM_QUIT.
+BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last);
+BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT remove);
+constexpr UINT PM_NOREMOVE = 0x0000;
+constexpr UINT PM_REMOVE = 0x0001;
+BOOL TranslateMessage(const MSG* msg);
+LONG DispatchMessage(const MSG* msg);
+BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int exitCode);
+// Message numbers from 0xC000 up, the same number for the same text (letter case ignored);
+// 0 when the text is empty.
+UINT RegisterWindowMessage(LPCSTR text);
+
+// Timers: WM_TIMER with the timer's id in wParam. SetTimer returns the id, 0 on failure.
+using TIMERPROC = void (*)(HWND, UINT, UINT, DWORD);
+UINT SetTimer(HWND window, UINT id, UINT periodMs, TIMERPROC proc);
+BOOL KillTimer(HWND window, UINT id);
+
+// Cursor and mouse. SetCursorPos keeps the cursor on the screen and makes a WM_MOUSEMOVE, as a
+// real move of the mouse does.
+void GetCursorPos(POINT* point);
+void SetCursorPos(int x, int y);
+HCURSOR SetCursor(HCURSOR cursor);
+
+int GetSystemMetrics(int index);
+DWORD GetTickCount();
+
+// ---------------------------------------------------------------------------------------------
+// 4. GDI
+// ---------------------------------------------------------------------------------------------
+//
+// A window context draws straight onto the screen, clipped to the window's visible part. A
+// memory context holds one bitmap at a time; it starts with a 1 x 1 stock bitmap selected.
+// BitBlt copies only pixels whose destination lies inside the destination surface (and the
+// clipping) and whose source lies inside the source surface; every other pixel keeps its value.
+// Overlapping copies within one surface behave as if the whole source was read first. A width
+// or height of 0 or less changes nothing.
+
+HDC GetDC(HWND window);
+int ReleaseDC(HWND window, HDC dc);
+HDC CreateCompatibleDC(HDC dc);
+BOOL DeleteDC(HDC dc);
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+BOOL DeleteObject(HGDIOBJ object);
+HGDIOBJ GetStockObject(int index);
+// MoveTo then LineTo draws in the selected pen from the start up to, not including, the end.
+DWORD MoveTo(HDC dc, int x, int y);
+BOOL LineTo(HDC dc, int x, int y);
+// The colour at a point, or 0xFFFFFFFF outside the surface.
+COLORREF GetPixel(HDC dc, int x, int y);
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
+            int sourceY, DWORD rop);
+
+// ---------------------------------------------------------------------------------------------
+// 5. KERNEL
+// ---------------------------------------------------------------------------------------------
+
+// Profile files. A file named without a folder lives in the user's configuration folder.
+// Names match without regard to letter case; a missing file, section or key gives the default.
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName);
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
+                            int size, LPCSTR fileName);
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+
+// Strings. LoadString copies at most size - 1 characters and a terminating zero; it returns
+// the number of characters copied, 0 when the string does not exist.
+int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size);
+int lstrlen(LPCSTR text);
+int lstrcmpi(LPCSTR a, LPCSTR b);
+int wsprintf(LPSTR buffer, LPCSTR format, ...);
+
+// Procedure instances: a procedure made callable for an instance; null for an unknown instance.
+FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance);
+void FreeProcInstance(FARPROC proc);
+// A procedure of a loaded module by name; null when the module or the name is unknown.
+FARPROC GetProcAddress(HMODULE module, LPCSTR name);
+
+// ---------------------------------------------------------------------------------------------
+// 6. Resources the program supplies
+// ---------------------------------------------------------------------------------------------
+
+struct STRINGRESOURCE {
+    UINT id;
+    LPCSTR text;
+};
+
+// What the program links in as its resources; the platform's start-up hands it to the instance.
+struct RESOURCEMODULE {
+    const STRINGRESOURCE* strings;
+    size_t stringCount;
+};
+
+// The program's own entry and resources, which the platform's start-up looks for, as a Windows
+// program supplies WinMain and its resources. The entry returns the exit code.
+WORD SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand);
+extern const RESOURCEMODULE saverResources;

@@ -1,0 +1,166 @@
+// lstrlen, lstrcmpi and wsprintf with the rules of Windows 3.1: the ANSI character set for
+// letter case, and 16-bit numbers unless a format says 'l'.
+#include <cstdarg>
+#include <cstring>
+#include <string_view>
+
+#include "kernel/ansi_case.h"
+#include "win16.h"
+
+namespace {
+
+// wsprintf never writes more than this many bytes, the zero included.
+constexpr size_t kMaxOutput = 1024;
+
+class Output {
+public:
+    explicit Output(char* buffer) : m_buffer(buffer) {}
+
+    void put(char c) {
+        if (m_count < kMaxOutput - 1) m_buffer[m_count++] = c;
+    }
+    void put(char c, size_t times) {
+        for (; times > 0 && m_count < kMaxOutput - 1; --times) put(c);
+    }
+    void put(std::string_view text) {
+        for (char c : text) put(c);
+    }
+    int finish() {
+        m_buffer[m_count] = '\0';
+        return static_cast<int>(m_count);
+    }
+
+private:
+    char* m_buffer;
+    size_t m_count = 0;
+};
+
+struct Spec {
+    bool left = false;
+    bool zero = false;
+    size_t width = 0;
+    int precision = -1;  // -1: none given
+};
+
+// A number in a format never needs to be wider than the output can hold.
+size_t read_count(const char*& p) {
+    size_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) value = std::min(value * 10 + (*p - '0'), kMaxOutput);
+    return value;
+}
+
+void put_padded(Output& out, const Spec& spec, std::string_view sign, std::string_view body) {
+    const size_t length = sign.size() + body.size();
+    const size_t pad = spec.width > length ? spec.width - length : 0;
+    if (spec.left) {
+        out.put(sign);
+        out.put(body);
+        out.put(' ', pad);
+    } else if (spec.zero) {
+        out.put(sign);
+        out.put('0', pad);
+        out.put(body);
+    } else {
+        out.put(' ', pad);
+        out.put(sign);
+        out.put(body);
+    }
+}
+
+void put_number(Output& out, const Spec& spec, bool negative, uint32_t magnitude, unsigned base,
+                bool upper) {
+    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    char text[48];
+    size_t end = sizeof text;
+    do {
+        text[--end] = digits[magnitude % base];
+        magnitude /= base;
+    } while (magnitude != 0);
+    // A precision asks for at least that many digits.
+    const size_t wanted = spec.precision > 0 ? static_cast<size_t>(spec.precision) : 0;
+    while (sizeof text - end < std::min(wanted, sizeof text)) text[--end] = '0';
+    put_padded(out, spec, negative ? "-" : "",
+               std::string_view(text + end, sizeof text - end));
+}
+
+}  // namespace
+
+int lstrlen(LPCSTR text) { return text ? static_cast<int>(std::strlen(text)) : 0; }
+
+int lstrcmpi(LPCSTR a, LPCSTR b) {
+    return win16::detail::ansi_compare_nocase(a ? a : "", b ? b : "");
+}
+
+int wsprintf(LPSTR buffer, LPCSTR format, ...) {
+    if (!buffer) return 0;
+    Output out(buffer);
+    va_list args;
+    va_start(args, format);
+    for (const char* p = format ? format : ""; *p;) {
+        if (*p != '%') {
+            out.put(*p++);
+            continue;
+        }
+        ++p;
+        Spec spec;
+        for (;; ++p) {
+            if (*p == '-') {
+                spec.left = true;
+            } else if (*p == '0') {
+                spec.zero = true;
+            } else {
+                break;
+            }
+        }
+        spec.width = read_count(p);
+        if (*p == '.') {
+            ++p;
+            spec.precision = static_cast<int>(read_count(p));
+        }
+        // Without 'l' a number is a 16-bit WORD or int, which arrives widened to int.
+        const bool is_long = *p == 'l';
+        if (is_long) ++p;
+        const char type = *p;
+        if (type == '\0') break;
+        ++p;
+        switch (type) {
+            case 'd':
+            case 'i': {
+                const int32_t value =
+                    is_long ? va_arg(args, int32_t) : static_cast<int16_t>(va_arg(args, int));
+                const uint32_t magnitude =
+                    value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+                put_number(out, spec, value < 0, magnitude, 10, false);
+                break;
+            }
+            case 'u':
+            case 'x':
+            case 'X': {
+                const uint32_t value =
+                    is_long ? va_arg(args, uint32_t) : static_cast<uint16_t>(va_arg(args, int));
+                put_number(out, spec, false, value, type == 'u' ? 10 : 16, type == 'X');
+                break;
+            }
+            case 'c': {
+                const char c = static_cast<char>(va_arg(args, int));
+                put_padded(out, spec, "", std::string_view(&c, 1));
+                break;
+            }
+            case 's': {
+                const char* text = va_arg(args, const char*);
+                if (!text) text = "(null)";
+                const size_t length = spec.precision >= 0
+                                          ? strnlen(text, static_cast<size_t>(spec.precision))
+                                          : std::strlen(text);
+                put_padded(out, spec, "", std::string_view(text, length));
+                break;
+            }
+            default:
+                // "%%", and any letter wsprintf does not know, stand for themselves.
+                out.put(type);
+                break;
+        }
+    }
+    va_end(args);
+    return out.finish();
+}

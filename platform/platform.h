@@ -1,0 +1,130 @@
+// The one platform instance that the API functions reach: the display and clock it runs on,
+// and the window manager, message queue, timers, GDI objects and modules of the program.
+//
+// Flow of control: a host makes a Platform over a display and a clock and installs it; the
+// program's calls reach it through win16.h; GetMessage is where the platform turns input, paint
+// requests and timers into messages, presents what changed, and waits.
+#pragma once
+
+#include <win16.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clock.h"
+#include "display/display.h"
+#include "gdi/gdi_objects.h"
+#include "user/timers.h"
+#include "user/window_manager.h"
+
+namespace win16::detail {
+
+class Platform {
+public:
+    Platform(std::unique_ptr<Display> display, std::unique_ptr<Clock> clock);
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    // The installed instance; a call of the API without one is a fault of the host.
+    static Platform& current();
+    static bool installed();
+
+    Display& display() { return *m_display; }
+    Clock& clock() { return *m_clock; }
+    Surface& screen() { return m_display->screen(); }
+    WindowManager& windows() { return m_windows; }
+    TimerTable& timers() { return m_timers; }
+    GdiTable& gdi() { return m_gdi; }
+
+    // --- Instances and modules ---------------------------------------------------------------
+    HINSTANCE add_instance(const RESOURCEMODULE& resources);
+    const RESOURCEMODULE* resources_of(HINSTANCE instance) const;
+    // A module the program can reach with GetProcAddress, such as the pen extension.
+    HMODULE add_module(std::map<std::string, FARPROC> exports);
+    FARPROC find_export(HMODULE module, const std::string& name) const;
+    HMODULE pen_module = 0;
+    int live_proc_instances = 0;
+
+    UINT register_message(const std::string& text);
+
+    // --- Messages ----------------------------------------------------------------------------
+    void post(const MSG& msg);
+    bool get_message(MSG& msg, HWND filter, UINT first, UINT last, bool remove, bool wait);
+    LRESULT send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT dispatch(const MSG& msg);
+    void post_quit(int code);
+
+    // The host hears of every message dispatched, after its window procedure returned.
+    void set_dispatch_observer(std::function<void(const MSG&)> observer) {
+        m_dispatch_observer = std::move(observer);
+    }
+
+    // --- Windows -----------------------------------------------------------------------------
+    HWND create_window(DWORD ex_style, const std::string& class_name, const std::string& title,
+                       DWORD style, int x, int y, int width, int height, HWND parent, UINT id,
+                       HINSTANCE instance);
+    bool destroy_window(HWND handle);
+    void show_window(HWND handle, bool show);
+    void activate(HWND handle);
+    HWND set_focus(HWND handle);
+    void invalidate(HWND handle, bool erase);
+
+    // --- Cursor ------------------------------------------------------------------------------
+    POINT cursor() const { return m_cursor; }
+    void set_cursor_pos(int x, int y);
+    HCURSOR set_cursor(HCURSOR cursor);
+    HCURSOR current_cursor() const { return m_current_cursor; }
+
+    // The character that the last press of a key typed, for TranslateMessage.
+    char character_of(WPARAM virtual_key) const;
+
+    // --- Drawing -----------------------------------------------------------------------------
+    // Records a changed part of the screen, to be presented before the platform next waits.
+    void mark_changed(const Rect& area);
+    void present_changes();
+
+private:
+    void pump_input();
+    void post_input(const InputEvent& event);
+    void post_mouse_move();
+    bool take_posted(MSG& msg, HWND filter, UINT first, UINT last, bool remove);
+    bool make_paint(MSG& msg, HWND filter);
+    bool make_timer(MSG& msg, HWND filter, bool remove);
+    MSG make_msg(HWND window, UINT message, WPARAM wParam, LPARAM lParam) const;
+    WPARAM mouse_key_flags() const;
+
+    std::unique_ptr<Display> m_display;
+    std::unique_ptr<Clock> m_clock;
+    WindowManager m_windows;
+    TimerTable m_timers;
+    GdiTable m_gdi;
+
+    std::deque<MSG> m_posted;
+    bool m_quit = false;
+    int m_quit_code = 0;
+
+    std::map<HINSTANCE, RESOURCEMODULE> m_instances;
+    std::map<HMODULE, std::map<std::string, FARPROC>> m_modules;
+    std::map<std::string, UINT> m_registered;  // by lower-case text
+
+    POINT m_cursor{0, 0};
+    HCURSOR m_current_cursor = 0;
+    bool m_buttons[3] = {false, false, false};
+    bool m_shift = false, m_control = false, m_alt = false;
+    struct Click {
+        uint32_t time = 0;
+        POINT where{0, 0};
+        int button = -1;
+    } m_last_click;
+
+    std::map<WPARAM, char> m_key_chars;
+    std::vector<Rect> m_changed;
+    std::function<void(const MSG&)> m_dispatch_observer;
+};
+
+}  // namespace win16::detail

@@ -1,0 +1,59 @@
+// The window manager: classes, the windows and their stacking order, activation and focus,
+// what needs painting, and which window the mouse is over.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "user/window.h"
+
+namespace win16::detail {
+
+class WindowManager {
+public:
+    // Classes are found by name without regard to letter case; 0 when the name is taken.
+    bool register_class(const WindowClass& window_class);
+    const WindowClass* find_class(const std::string& name) const;
+
+    Window& add(Window window);
+    void remove(HWND handle);
+    Window* find(HWND handle);
+    const Window* find(HWND handle) const;
+    bool exists(HWND handle) const { return find(handle) != nullptr; }
+
+    // Top-level windows from the top of the stack down; topmost windows stay above the rest.
+    const std::vector<HWND>& stacking() const { return m_stacking; }
+    // The visible part of a window: its rectangle less what visible windows above it cover.
+    std::vector<Rect> visible_region(HWND handle) const;
+    // The top-level window whose visible part holds the point, 0 for the desktop.
+    HWND window_at(int x, int y) const;
+
+    HWND active = 0;
+    HWND focus = 0;
+
+    // Goes up whenever a window appears, goes, moves or changes visibility, so that contexts
+    // can keep their clipping until the layout changes.
+    uint32_t layout_generation() const { return m_generation; }
+    void layout_changed() { ++m_generation; }
+
+    std::optional<HWND> next_to_paint() const;
+
+private:
+    HWND allocate_handle();
+
+    std::map<std::string, std::unique_ptr<WindowClass>> m_classes;  // by lower-case name
+    std::map<HWND, std::unique_ptr<Window>> m_windows;
+    std::vector<HWND> m_stacking;
+    HWND m_next_handle = 0x0100;
+    uint32_t m_generation = 1;
+};
+
+std::string lower_ascii(std::string text);
+
+// What is left of `area` once every rectangle of `holes` is taken out of it.
+std::vector<Rect> subtract_rects(const Rect& area, const std::vector<Rect>& holes);
+
+}  // namespace win16::detail

@@ -1,0 +1,25 @@
+// The program's string table: file, section and key names, and the longer message texts.
+#include <win16.h>
+
+#include "resources/resource_ids.h"
+
+namespace {
+const STRINGRESOURCE kStrings[] = {
+    {IDS_PWPROTECTED_KEY, "PWProtected"},
+    {IDS_INI_FILE, "control.ini"},
+    {IDS_SHARED_SECTION, "ScreenSaver"},
+    {IDS_PASSWORD_KEY, "Password"},
+    {IDS_MISMATCH, "The values for New Password and Retype New Password do not match.\n\nTry again."},
+    {IDS_CHANGE_PASSWORD_CAPTION, "Change Password"},
+    {IDS_OLD_PASSWORD_WRONG,
+     "The value for Old Password is not correct.\n\nCheck your screen-saver password, and then "
+     "try again."},
+    {IDS_SAVER_SECTION, "ScreenSaver.Morvelle"},
+    {IDS_NO_HELP_MEMORY,
+     "Not enough memory to start Help.\n\nQuit one or more applications to increase available "
+     "memory, and then try again."},
+    {IDS_HELP_FILE, "control.hlp"},
+};
+}  // namespace
+
+const RESOURCEMODULE saverResources = {kStrings, sizeof kStrings / sizeof kStrings[0]};

@@ -1,0 +1,41 @@
+// The saver's options in control.ini and the string buffers the rest of the program uses.
+#pragma once
+
+#include <win16.h>
+
+// Sizes of the string buffers, the terminating zero included.
+constexpr int kPwProtectedKeySize = 22;
+constexpr int kIniFileNameSize = 13;
+constexpr int kSharedSectionSize = 22;
+constexpr int kPasswordKeySize = 16;
+constexpr int kMessageTextSize = 255;
+constexpr int kChangePasswordCaptionSize = 30;
+constexpr int kSaverSectionSize = 40;
+constexpr int kHelpFileNameSize = 13;
+
+extern char pwProtectedKey[kPwProtectedKeySize];
+extern char iniFileName[kIniFileNameSize];
+extern char sharedSection[kSharedSectionSize];
+extern char passwordKey[kPasswordKeySize];
+extern char mismatchText[kMessageTextSize];
+extern char changePasswordCaption[kChangePasswordCaptionSize];
+extern char oldPasswordWrongText[kMessageTextSize];
+extern char saverSection[kSaverSectionSize];
+extern char noHelpMemoryText[kMessageTextSize];
+extern char helpFileName[kHelpFileNameSize];
+extern const char saverName[];
+
+// The saver options, as 16-bit numbers; Restart is compared as a signed one.
+extern int16_t PWProtected;
+extern int16_t Reset;
+extern int16_t Restart;
+
+// The instance handle that SaverMain keeps; resources and procedure instances use it.
+extern HINSTANCE saverInstance;
+
+void LoadSaverStrings();
+void LoadSaverOptions();
+void StoreSaverOption(LPCSTR section, LPCSTR key, WORD value);
+
+// Runs configuration mode; 1 when the dialog ran (or was declined), 0 when it could not start.
+WORD RunConfiguration(HINSTANCE instance, BOOL ownedByActiveWindow);

@@ -1,0 +1,217 @@
+// The profile calls as a program sees them: buffers, defaults, numbers, and files on disk.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "platform/kernel/temp_folder.h"
+#include "win16.h"
+
+using morvelle_test::mode_of;
+using morvelle_test::read_file;
+using morvelle_test::TempFolder;
+using morvelle_test::write_file;
+
+namespace {
+
+class ProfileApi : public testing::Test {
+protected:
+    ProfileApi() {
+        ::setenv("MORVELLE_CONFIG_DIR", temp.path().c_str(), 1);
+        ::unsetenv("XDG_CONFIG_HOME");
+    }
+    void write_ini(const std::string& text) { write_file(temp.path() / "control.ini", text); }
+    std::string ini() const { return read_file(temp.path() / "control.ini"); }
+    std::string get(LPCSTR section, LPCSTR key, LPCSTR fallback = "<default>") {
+        char buffer[256];
+        const int count =
+            GetPrivateProfileString(section, key, fallback, buffer, sizeof buffer, "control.ini");
+        EXPECT_EQ(count, lstrlen(buffer));
+        return buffer;
+    }
+
+    TempFolder temp;
+};
+
+TEST_F(ProfileApi, StringFoundOrDefault) {
+    write_ini("[Screen Saver.Melt]\r\nSpeed = 5 \r\nName=\"My Saver\"\r\n");
+    EXPECT_EQ(get("screen saver.melt", "SPEED"), "5");
+    EXPECT_EQ(get("Screen Saver.Melt", "Name"), "My Saver");
+    EXPECT_EQ(get("Screen Saver.Melt", "missing"), "<default>");
+    EXPECT_EQ(get("missing", "Speed"), "<default>");
+    EXPECT_EQ(get("missing", "Speed", nullptr), "");
+    char buffer[16] = "untouched";
+    EXPECT_EQ(GetPrivateProfileString("s", "k", "dflt", buffer, sizeof buffer, "absent.ini"), 4);
+    EXPECT_STREQ(buffer, "dflt");
+}
+
+TEST_F(ProfileApi, StringCutToBuffer) {
+    write_ini("[s]\nk=abcdef\n");
+    char buffer[8];
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(GetPrivateProfileString("s", "k", "", buffer, 4, "control.ini"), 3);
+    EXPECT_STREQ(buffer, "abc");
+    EXPECT_EQ(buffer[4], '#');
+    // Defaults are cut the same way.
+    EXPECT_EQ(GetPrivateProfileString("s", "x", "123456", buffer, 3, "control.ini"), 2);
+    EXPECT_STREQ(buffer, "12");
+    EXPECT_EQ(GetPrivateProfileString("s", "k", "", buffer, 1, "control.ini"), 0);
+    EXPECT_STREQ(buffer, "");
+    buffer[0] = '#';
+    EXPECT_EQ(GetPrivateProfileString("s", "k", "", buffer, 0, "control.ini"), 0);
+    EXPECT_EQ(buffer[0], '#');
+}
+
+TEST_F(ProfileApi, NullKeyListsKeyNames) {
+    write_ini("[s]\none=1\n;hidden=2\ntwo=3\nONE=4\n[t]\n");
+    struct Case {
+        int size;
+        std::string bytes;  // what the buffer holds up to the result and its zeros
+        int result;
+    };
+    const Case cases[] = {
+        {32, std::string("one\0two\0\0", 9), 8},
+        {9, std::string("one\0two\0\0", 9), 8},
+        {8, std::string("one\0tw\0\0", 8), 6},
+        {5, std::string("one\0\0", 5), 3},
+        {2, std::string("\0\0", 2), 0},
+        {1, std::string("\0", 1), 0},
+    };
+    for (const Case& c : cases) {
+        char buffer[32];
+        std::memset(buffer, '#', sizeof buffer);
+        EXPECT_EQ(GetPrivateProfileString("S", nullptr, "dflt", buffer, c.size, "control.ini"),
+                  c.result)
+            << c.size;
+        EXPECT_EQ(std::string(buffer, c.bytes.size()), c.bytes) << c.size;
+        if (c.size < 32) {
+            EXPECT_EQ(buffer[c.size], '#') << c.size;
+        }
+    }
+    char buffer[8];
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(GetPrivateProfileString("t", nullptr, "dflt", buffer, 8, "control.ini"), 0);
+    EXPECT_EQ(std::string(buffer, 2), std::string("\0\0", 2));
+    EXPECT_EQ(GetPrivateProfileString("missing", nullptr, "dflt", buffer, 8, "control.ini"), 0);
+    EXPECT_EQ(std::string(buffer, 2), std::string("\0\0", 2));
+}
+
+TEST_F(ProfileApi, IntReadsLeadingDecimalModulo65536) {
+    struct Case {
+        const char* value;
+        UINT expected;
+    };
+    const Case cases[] = {
+        {"42", 42},
+        {" +7 ", 7},
+        {"-5", 65531},
+        {"\" -1\"", 65535},
+        {"12abc", 12},
+        {"abc", 0},
+        {"-", 0},
+        {"0x1F", 0},
+        {"017", 17},
+        {"65535", 65535},
+        {"65536", 0},
+        {"70000", 4464},
+        {"12345678901234567890123", 17611},
+        {"-12345678901234567890123", 47925},
+        {"5 6", 5},
+    };
+    for (const Case& c : cases) {
+        write_ini(std::string("[s]\nk=") + c.value + "\n");
+        EXPECT_EQ(GetPrivateProfileInt("s", "k", 99, "control.ini"), c.expected) << c.value;
+    }
+}
+
+TEST_F(ProfileApi, IntDefaultForMissingOrEmpty) {
+    write_ini("[s]\nempty=\nquoted=\"\"\n");
+    EXPECT_EQ(GetPrivateProfileInt("s", "empty", 7, "control.ini"), 7);
+    EXPECT_EQ(GetPrivateProfileInt("s", "quoted", 7, "control.ini"), 7);
+    EXPECT_EQ(GetPrivateProfileInt("s", "missing", 7, "control.ini"), 7);
+    EXPECT_EQ(GetPrivateProfileInt("missing", "k", 7, "control.ini"), 7);
+    EXPECT_EQ(GetPrivateProfileInt("s", "k", 7, "absent.ini"), 7);
+    EXPECT_EQ(GetPrivateProfileInt("s", "k", -1, "absent.ini"), 65535);
+    EXPECT_EQ(GetPrivateProfileInt(nullptr, "k", 3, "control.ini"), 3);
+    EXPECT_EQ(GetPrivateProfileInt("s", "k", 3, nullptr), 3);
+}
+
+TEST_F(ProfileApi, WriteChangesOnlyItsLine) {
+    const std::string before =
+        "; settings\r\n[Screen Saver.Melt]\r\n  Speed = 5\r\n\r\n[other]\r\nx=1\r\n";
+    write_ini(before);
+    ASSERT_TRUE(WritePrivateProfileString("screen saver.melt", "speed", "9", "control.ini"));
+    EXPECT_EQ(ini(), "; settings\r\n[Screen Saver.Melt]\r\n  Speed = 9\r\n\r\n[other]\r\nx=1\r\n");
+    ASSERT_TRUE(WritePrivateProfileString("Screen Saver.Melt", "Density", "3", "control.ini"));
+    EXPECT_EQ(get("Screen Saver.Melt", "Density"), "3");
+    ASSERT_TRUE(WritePrivateProfileString("Screen Saver.Melt", "Density", nullptr, "control.ini"));
+    ASSERT_TRUE(WritePrivateProfileString("Screen Saver.Melt", "Speed", "5", "control.ini"));
+    EXPECT_EQ(ini(), before);
+    ASSERT_TRUE(WritePrivateProfileString("other", nullptr, nullptr, "control.ini"));
+    EXPECT_EQ(ini(), "; settings\r\n[Screen Saver.Melt]\r\n  Speed = 5\r\n\r\n");
+}
+
+TEST_F(ProfileApi, WriteCreatesFileAndRefusesWhatItCannotWrite) {
+    ASSERT_TRUE(WritePrivateProfileString("s", "k", "v", "control.ini"));
+    EXPECT_EQ(ini(), "[s]\nk=v\n");
+    EXPECT_EQ(mode_of(temp.path() / "control.ini"), 0600u);
+    EXPECT_FALSE(WritePrivateProfileString(nullptr, "k", "v", "control.ini"));
+    EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", nullptr));
+    EXPECT_FALSE(WritePrivateProfileString("s", "k", "two\nlines", "control.ini"));
+    EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", "/nonexistent-folder/x.ini"));
+    EXPECT_EQ(ini(), "[s]\nk=v\n");
+    // Deleting from a file that is not there succeeds and makes no file.
+    EXPECT_TRUE(WritePrivateProfileString("s", "k", nullptr, "absent.ini"));
+    EXPECT_FALSE(std::filesystem::exists(temp.path() / "absent.ini"));
+}
+
+TEST_F(ProfileApi, HomeFolderWhenNoVariableNamesOne) {
+    ::unsetenv("MORVELLE_CONFIG_DIR");
+    ::setenv("HOME", temp.path().c_str(), 1);
+    ASSERT_TRUE(WritePrivateProfileString("s", "k", "v", "control.ini"));
+    const std::filesystem::path folder = temp.path() / ".config" / "morvelle";
+    EXPECT_EQ(read_file(folder / "control.ini"), "[s]\nk=v\n");
+    EXPECT_EQ(mode_of(folder) & 0077, 0u);
+    ::setenv("XDG_CONFIG_HOME", (temp.path() / "xdg").c_str(), 1);
+    ASSERT_TRUE(WritePrivateProfileString("s", "k", "x", "control.ini"));
+    EXPECT_EQ(read_file(temp.path() / "xdg" / "morvelle" / "control.ini"), "[s]\nk=x\n");
+}
+
+TEST_F(ProfileApi, GarbageFileGivesDefaultsAndSurvivesWrite) {
+    std::mt19937 random(1234);
+    std::string garbage;
+    const char marks[] = {'[', ']', '=', ';', '\r', '\n', '\0', ' ', '"'};
+    for (int i = 0; i < 20000; ++i) {
+        garbage += random() % 4 == 0 ? marks[random() % sizeof marks]
+                                     : static_cast<char>(random() % 256);
+    }
+    write_ini(garbage);
+    EXPECT_EQ(get("Screen Saver.Melt", "Speed"), "<default>");
+    EXPECT_EQ(GetPrivateProfileInt("Screen Saver.Melt", "Speed", 4, "control.ini"), 4);
+    ASSERT_TRUE(WritePrivateProfileString("Screen Saver.Melt", "Speed", "6", "control.ini"));
+    const std::string after = ini();
+    EXPECT_EQ(after.substr(0, garbage.size()), garbage);
+    EXPECT_EQ(GetPrivateProfileInt("Screen Saver.Melt", "Speed", 4, "control.ini"), 6);
+}
+
+TEST_F(ProfileApi, LongLinesHaveNoLimit) {
+    const std::string value(1 << 20, 'v');
+    ASSERT_TRUE(WritePrivateProfileString("s", "k", value.c_str(), "control.ini"));
+    std::string buffer(value.size() + 1, '#');
+    EXPECT_EQ(GetPrivateProfileString("s", "k", "", buffer.data(), static_cast<int>(buffer.size()),
+                                      "control.ini"),
+              static_cast<int>(value.size()));
+    EXPECT_EQ(buffer.c_str(), value);
+}
+
+TEST_F(ProfileApi, UnreadableFileGivesDefaults) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    write_ini("[s]\nk=5\n");
+    ASSERT_EQ(::chmod((temp.path() / "control.ini").c_str(), 0), 0);
+    EXPECT_EQ(GetPrivateProfileInt("s", "k", 7, "control.ini"), 7);
+    EXPECT_FALSE(WritePrivateProfileString("s", "k", "6", "control.ini"));
+}
+
+}  // namespace

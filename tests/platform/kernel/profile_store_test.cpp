@@ -1,0 +1,227 @@
+// Profile files on disk: where they are, reading them, and replacing them whole or not at all.
+#include "kernel/profile_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "platform/kernel/temp_folder.h"
+
+using morvelle_test::mode_of;
+using morvelle_test::names_in;
+using morvelle_test::read_file;
+using morvelle_test::TempFolder;
+using morvelle_test::write_file;
+using win16::detail::config_dir;
+using win16::detail::ConfigEnvironment;
+using win16::detail::ProfileStore;
+
+namespace {
+
+// An editor that appends a line, as any change of a real profile would rewrite it.
+ProfileStore::Editor append(std::string line) {
+    return [line](const std::string* text) -> std::optional<std::string> {
+        return (text ? *text : std::string()) + line;
+    };
+}
+
+struct DirCase {
+    ConfigEnvironment environment;
+    std::string expected;
+};
+
+TEST(ProfileStoreConfigDir, PrefersOwnVariableThenXdgThenHome) {
+    const DirCase cases[] = {
+        {{"/own", "/xdg", "/home/u"}, "/own"},
+        {{"relative/own", "/xdg", "/home/u"}, "relative/own"},
+        {{"", "/xdg", "/home/u"}, "/xdg/morvelle"},
+        {{"", "relative", "/home/u"}, "/home/u/.config/morvelle"},  // a relative XDG is invalid
+        {{"", "", "/home/u"}, "/home/u/.config/morvelle"},
+        {{"", "", ""}, ""},
+    };
+    for (const DirCase& c : cases) {
+        EXPECT_EQ(config_dir(c.environment).string(), c.expected)
+            << c.environment.morvelle_config_dir << "|" << c.environment.xdg_config_home << "|"
+            << c.environment.home;
+    }
+}
+
+TEST(ProfileStoreConfigDir, FromProcessReadsVariables) {
+    ::setenv("MORVELLE_CONFIG_DIR", "/from/env", 1);
+    EXPECT_EQ(config_dir(ConfigEnvironment::from_process()).string(), "/from/env");
+    ::unsetenv("MORVELLE_CONFIG_DIR");
+    ::setenv("XDG_CONFIG_HOME", "/xdg", 1);
+    EXPECT_EQ(config_dir(ConfigEnvironment::from_process()).string(), "/xdg/morvelle");
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("HOME");
+    // Without $HOME the passwd file still names a home folder.
+    EXPECT_FALSE(ConfigEnvironment::from_process().home.empty());
+}
+
+TEST(ProfileStoreLocate, BareNamesGoToConfigFolderOthersAsGiven) {
+    const ProfileStore store("/cfg");
+    EXPECT_EQ(store.locate("control.ini").string(), "/cfg/control.ini");
+    EXPECT_EQ(store.locate("sub/x.ini").string(), "sub/x.ini");
+    EXPECT_EQ(store.locate("/abs/x.ini").string(), "/abs/x.ini");
+    EXPECT_TRUE(store.locate("").empty());
+    EXPECT_TRUE(ProfileStore("").locate("control.ini").empty());
+}
+
+class ProfileStoreDisk : public testing::Test {
+protected:
+    TempFolder temp;
+    std::filesystem::path dir = temp.path() / "cfg";
+    ProfileStore store{dir};
+    std::filesystem::path file = dir / "control.ini";
+};
+
+TEST_F(ProfileStoreDisk, ReadsBytesExactly) {
+    std::filesystem::create_directory(dir);
+    const std::string bytes("[s]\r\nk=\xFF\x00\x80\r", 12);
+    write_file(file, bytes);
+    EXPECT_EQ(store.read("control.ini"), bytes);
+}
+
+TEST_F(ProfileStoreDisk, ReadGivesNothingForWhatIsNoFile) {
+    EXPECT_FALSE(store.read("control.ini").has_value());  // no folder either
+    std::filesystem::create_directories(file);             // a folder in the file's place
+    EXPECT_FALSE(store.read("control.ini").has_value());
+    const std::filesystem::path fifo = dir / "fifo.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(store.read("fifo.ini").has_value());  // and without waiting for a writer
+}
+
+TEST_F(ProfileStoreDisk, NewFileAndFoldersArePrivate) {
+    ::umask(0);  // so that only the modes we ask for can show
+    const std::filesystem::path deep = temp.path() / "a" / "b" / "c";
+    const ProfileStore deep_store(deep);
+    ASSERT_TRUE(deep_store.update("control.ini", append("[s]\nk=v\n")));
+    EXPECT_EQ(read_file(deep / "control.ini"), "[s]\nk=v\n");
+    EXPECT_EQ(mode_of(deep / "control.ini"), 0600u);
+    EXPECT_EQ(mode_of(temp.path() / "a"), 0700u);
+    EXPECT_EQ(mode_of(temp.path() / "a" / "b"), 0700u);
+    EXPECT_EQ(mode_of(deep), 0700u);
+    EXPECT_EQ(names_in(deep), (std::set<std::string>{"control.ini", "control.ini.lock"}));
+}
+
+TEST_F(ProfileStoreDisk, ExistingFileKeepsItsMode) {
+    std::filesystem::create_directory(dir);
+    write_file(file, "[s]\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    ASSERT_TRUE(store.update("control.ini", append("k=v\n")));
+    EXPECT_EQ(read_file(file), "[s]\nk=v\n");
+    EXPECT_EQ(mode_of(file), 0644u);
+}
+
+TEST_F(ProfileStoreDisk, SymbolicLinkStaysAndItsTargetChanges) {
+    std::filesystem::create_directory(dir);
+    const std::filesystem::path real = temp.path() / "real.ini";
+    write_file(real, "[s]\n");
+    std::filesystem::create_symlink(real, file);
+    ASSERT_TRUE(store.update("control.ini", append("k=v\n")));
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(read_file(real), "[s]\nk=v\n");
+}
+
+TEST_F(ProfileStoreDisk, NamedPathIsUsedAsGivenAndItsFolderNotMade) {
+    const std::filesystem::path named = temp.path() / "x.ini";
+    ASSERT_TRUE(store.update(named.string(), append("[s]\n")));
+    EXPECT_EQ(read_file(named), "[s]\n");
+    EXPECT_FALSE(std::filesystem::exists(dir));
+    EXPECT_FALSE(store.update((temp.path() / "missing" / "x.ini").string(), append("[s]\n")));
+    EXPECT_FALSE(std::filesystem::exists(temp.path() / "missing"));
+}
+
+TEST_F(ProfileStoreDisk, EmptyResultForMissingFileMakesNothing) {
+    EXPECT_TRUE(store.update("control.ini", append("")));
+    EXPECT_FALSE(std::filesystem::exists(dir));
+}
+
+TEST_F(ProfileStoreDisk, RefusedEditLeavesFile) {
+    std::filesystem::create_directory(dir);
+    write_file(file, "[s]\n");
+    EXPECT_FALSE(store.update("control.ini", [](const std::string*) { return std::nullopt; }));
+    EXPECT_EQ(read_file(file), "[s]\n");
+}
+
+TEST_F(ProfileStoreDisk, FailsWhenTheFolderCannotBeMade) {
+    write_file(temp.path() / "plain", "a file, not a folder");
+    const ProfileStore blocked(temp.path() / "plain" / "cfg");
+    EXPECT_FALSE(blocked.update("control.ini", append("[s]\n")));
+}
+
+TEST_F(ProfileStoreDisk, FullDiskLeavesOldFileAndNoLitter) {
+    std::filesystem::create_directory(dir);
+    const std::string old_text = "[s]\nk=old\n";
+    write_file(file, old_text);
+    // A file size limit fails the write as a full disk would, without filling one.
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = store.update("control.ini", append(std::string(1000, 'x')));
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(read_file(file), old_text);
+    EXPECT_EQ(names_in(dir), (std::set<std::string>{"control.ini", "control.ini.lock"}));
+}
+
+TEST_F(ProfileStoreDisk, FailsWithoutPermission) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    std::filesystem::create_directory(dir);
+    write_file(file, "[s]\n");
+    // A read-only file stays, though the folder would let it be replaced.
+    ASSERT_EQ(::chmod(file.c_str(), 0400), 0);
+    EXPECT_FALSE(store.update("control.ini", append("k=v\n")));
+    // A file we cannot read cannot be rewritten without losing what is in it.
+    ASSERT_EQ(::chmod(file.c_str(), 0200), 0);
+    EXPECT_FALSE(store.update("control.ini", append("k=v\n")));
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    // An unwritable folder.
+    ASSERT_EQ(::chmod(dir.c_str(), 0500), 0);
+    EXPECT_FALSE(store.update("control.ini", append("k=v\n")));
+    ASSERT_EQ(::chmod(dir.c_str(), 0700), 0);
+    EXPECT_EQ(read_file(file), "[s]\n");
+}
+
+TEST_F(ProfileStoreDisk, ConcurrentWritersLoseNoChange) {
+    constexpr int kWriters = 4;
+    constexpr int kWritesEach = 25;
+    std::filesystem::create_directory(dir);
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool ok = true;
+            for (int i = 0; i < kWritesEach; ++i) {
+                ok = store.update("control.ini", append(std::to_string(w * 1000 + i) + "\n")) &&
+                     ok;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+    }
+    for (int w = 0; w < kWriters; ++w) {
+        int status = 0;
+        ASSERT_GT(::wait(&status), 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::multiset<std::string> lines;
+    std::istringstream text(read_file(file));
+    for (std::string line; std::getline(text, line);) lines.insert(line);
+    std::multiset<std::string> expected;
+    for (int w = 0; w < kWriters; ++w) {
+        for (int i = 0; i < kWritesEach; ++i) expected.insert(std::to_string(w * 1000 + i));
+    }
+    EXPECT_EQ(lines, expected);
+}
+
+}  // namespace
