@@ -1,21 +1,15 @@
-// Block transfers against a plain memory copy of the same bytes, timed in the same run.
-//
-// Each paired benchmark times the baseline and the operation back to back in every iteration,
-// swapping their order each time, and reports the median of the per-iteration ratios as the
-// counter `ratio`. The machine is shared and noisy: pairing keeps a burst of noise from landing on
-// one side only, and the median drops the pairs it spoiled. Run with repetitions and read the
-// median row, e.g.
+// Block transfers against a plain memory copy of the same bytes, timed in the same run (see
+// paired.h); the counter `ratio` is the figure. Run with repetitions and read the median rows:
 //   blit_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "gdi/surface.h"
+#include "paired.h"
 
 namespace {
 
@@ -25,23 +19,6 @@ using win16::detail::Pixel;
 using win16::detail::Rect;
 using win16::detail::Surface;
 
-using Clock = std::chrono::steady_clock;
-
-template <typename F>
-double seconds(F&& f) {
-    auto start = Clock::now();
-    f();
-    benchmark::ClobberMemory();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-    std::nth_element(v.begin(), mid, v.end());
-    return *mid;
-}
-
 // A surface whose every page has been written, so page faults stay out of the timings.
 Surface patterned(int w, int h, uint32_t seed) {
     Surface s(w, h);
@@ -50,27 +27,12 @@ Surface patterned(int w, int h, uint32_t seed) {
     return s;
 }
 
-// Times `baseline` and `operation` in turn in every iteration; the iteration's time is the
-// operation's.
+// Times `baseline` and `operation` in turn and counts the bytes the operation moves.
 template <typename Baseline, typename Operation>
-void run_paired(benchmark::State& state, Baseline&& baseline, Operation&& operation,
-                size_t bytes) {
-    std::vector<double> ratios;
-    bool baseline_first = true;
-    for (auto _ : state) {
-        double ref = 0, op = 0;
-        if (baseline_first) {
-            ref = seconds(baseline);
-            op = seconds(operation);
-        } else {
-            op = seconds(operation);
-            ref = seconds(baseline);
-        }
-        baseline_first = !baseline_first;
-        state.SetIterationTime(op);
-        ratios.push_back(op / ref);
-    }
-    state.counters["ratio"] = median(ratios);
+void time_against(benchmark::State& state, Baseline&& baseline, Operation&& operation,
+                  size_t bytes) {
+    morvelle::bench::run_paired(
+        state, [] {}, baseline, operation);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
@@ -92,7 +54,7 @@ void BM_CopyFrame(benchmark::State& state) {
         state.SkipWithError("copy differs from its source");
         return;
     }
-    run_paired(
+    time_against(
         state, baseline,
         [&] { copy_rect(destination, 0, 0, w, h, source, 0, 0, destination.bounds()); },
         source.pixel_count() * sizeof(Pixel));
@@ -108,7 +70,8 @@ bool shifted_correctly(const Surface& before, const Surface& after) {
         for (int x = 0; x < after.width(); ++x) {
             bool moved = x >= kShiftX && y >= kShiftY;
             Pixel want = moved ? before.pixel(x - kShiftX, y - kShiftY) : before.pixel(x, y);
-            if (after.pixel(x, y) != want) return false;
+            if (after.pixel(x, y) != want)
+                return false;
         }
     return true;
 }
@@ -123,7 +86,7 @@ void BM_CopyOverlappingFrame(benchmark::State& state) {
         state.SkipWithError("overlapping copy is wrong");
         return;
     }
-    run_paired(
+    time_against(
         state, baseline,
         [&] { copy_rect(surface, kShiftX, kShiftY, w, h, surface, 0, 0, surface.bounds()); },
         surface.pixel_count() * sizeof(Pixel));
@@ -136,15 +99,15 @@ void BM_FillFrame(benchmark::State& state) {
     Surface surface = patterned(w, h, 7);
     const size_t bytes = surface.pixel_count() * sizeof(Pixel);
     int colour = 0;
-    run_paired(
+    time_against(
         state, [&] { std::memset(plain.data(), ++colour & 0xFF, bytes); },
         [&] { fill_rect(surface, surface.bounds(), static_cast<Pixel>(colour), surface.bounds()); },
         bytes);
 }
 
 // One tick of a small-block effect: many 24..39 px squares, each moved a few pixels within the
-// screen so that it overlaps itself. The baseline moves the same rows with memmove straight from
-// precomputed pointers, so the ratio is the cost of clipping and dispatch per call.
+// screen so that it overlaps itself. The baseline moves the same rows with memmove and nothing
+// else, so the ratio shows what clipping and dispatch add per call.
 struct SmallMove {
     int x, y, size, dx, dy;
 };
@@ -166,7 +129,7 @@ void BM_SmallOverlappingCopies(benchmark::State& state) {
     size_t bytes = 0;
     for (const auto& m : moves) bytes += static_cast<size_t>(m.size) * m.size * sizeof(Pixel);
     const Rect clip = surface.bounds();
-    run_paired(
+    time_against(
         state,
         [&] {
             for (const auto& m : moves) {
@@ -174,8 +137,8 @@ void BM_SmallOverlappingCopies(benchmark::State& state) {
                 const bool downward = m.dy > 0;
                 for (int j = 0; j < m.size; ++j) {
                     int r = downward ? m.size - 1 - j : j;
-                    std::memmove(surface.row(m.y + m.dy + r) + m.x + m.dx, surface.row(m.y + r) + m.x,
-                                 row_bytes);
+                    std::memmove(surface.row(m.y + m.dy + r) + m.x + m.dx,
+                                 surface.row(m.y + r) + m.x, row_bytes);
                 }
             }
         },

@@ -58,3 +58,6 @@ void EffectPinch(HDC screen);
 
 extern int16_t scrollDir, scrollX, scrollY;
 extern int16_t smearX, smearY, smearDX, smearDY;
+extern int16_t bandPhase, bandOrient, bandStep, bandPos;
+extern int16_t peelColumn, peelLastColumn, peelRow;
+extern int16_t pinchRadius, pinchX, pinchY;

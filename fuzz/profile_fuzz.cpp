@@ -66,17 +66,18 @@ std::vector<RawLine> split(std::string_view text) {
         size_t end = pos;
         while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
         size_t next = end;
-        if (next < text.size()) next += (text[next] == '\r' && next + 1 < text.size() &&
-                                         text[next + 1] == '\n')
-                                            ? 2
-                                            : 1;
+        if (next < text.size())
+            next +=
+                (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
         lines.push_back({text.substr(pos, end - pos), text.substr(end, next - end)});
         pos = next;
     }
     return lines;
 }
 
-bool is_blank(const RawLine& line) { return trim(line.content).empty(); }
+bool is_blank(const RawLine& line) {
+    return trim(line.content).empty();
+}
 
 // Whether a line of the old text is kept as a line of the new one. The old last line may
 // gain a line end, as a line cannot follow it otherwise.
@@ -88,7 +89,8 @@ bool kept(const RawLine& before, bool last, const RawLine& after) {
 // A key line naming key, however it is spaced.
 bool names_key(const RawLine& line, std::string_view key) {
     const std::string_view content = trim(line.content);
-    if (content.empty() || content.front() == ';' || content.front() == '[') return false;
+    if (content.empty() || content.front() == ';' || content.front() == '[')
+        return false;
     const size_t equals = content.find('=');
     return equals != std::string_view::npos &&
            ansi_equal_nocase(trim(content.substr(0, equals)), trim(key));
@@ -100,13 +102,21 @@ struct Entry {
     std::string value;
 };
 
-// Every value the file holds, each read by its listed section and key name.
+// Enough of what a file holds to see an edit spill over, without making every run cost the
+// square of the file's size.
+constexpr size_t kMaxEntries = 256;
+
+// The values the file holds, each read by its listed section and key name.
 std::vector<Entry> everything(const ProfileFile& file) {
     std::vector<Entry> entries;
     for (std::string_view section : file.sections()) {
+        if (entries.size() >= kMaxEntries)
+            break;
         const auto keys = file.keys(section);
         check(keys.has_value(), "a listed section is not found");
         for (std::string_view key : *keys) {
+            if (entries.size() >= kMaxEntries)
+                break;
             const auto value = file.value(section, key);
             check(value.has_value(), "a listed key has no value");
             entries.push_back({std::string(section), std::string(key), std::string(*value)});
@@ -121,7 +131,8 @@ void check_others(const ProfileFile& file, const std::vector<Entry>& before,
     for (const Entry& entry : before) {
         const bool edited = ansi_equal_nocase(entry.section, trim(section)) &&
                             (whole_section || ansi_equal_nocase(entry.key, trim(key)));
-        if (edited) continue;
+        if (edited)
+            continue;
         const auto value = file.value(entry.section, entry.key);
         check(value.has_value() && *value == entry.value, "an untouched value changed");
     }
@@ -129,19 +140,18 @@ void check_others(const ProfileFile& file, const std::vector<Entry>& before,
 
 void check_set(std::string_view old_text, const ProfileFile& file, std::string_view key,
                std::string_view value) {
-    if (file.text() == old_text) return;  // the key had that value already
+    if (file.text() == old_text)
+        return;  // the key had that value already
     const std::vector<RawLine> before = split(old_text);
     const std::vector<RawLine> after = split(file.text());
     const size_t limit = std::min(before.size(), after.size());
     size_t prefix = 0;
-    while (prefix < limit &&
-           kept(before[prefix], prefix + 1 == before.size(), after[prefix])) {
+    while (prefix < limit && kept(before[prefix], prefix + 1 == before.size(), after[prefix])) {
         ++prefix;
     }
     size_t suffix = 0;
-    while (prefix + suffix < limit &&
-           kept(before[before.size() - 1 - suffix], suffix == 0,
-                after[after.size() - 1 - suffix])) {
+    while (prefix + suffix < limit && kept(before[before.size() - 1 - suffix], suffix == 0,
+                                           after[after.size() - 1 - suffix])) {
         ++suffix;
     }
     const size_t changed = before.size() - prefix - suffix;
@@ -176,7 +186,8 @@ void check_removal(std::string_view old_text, const ProfileFile& file, Removable
     const std::vector<RawLine> after = split(file.text());
     size_t j = 0;
     for (const RawLine& line : before) {
-        if (is_blank(line)) continue;
+        if (is_blank(line))
+            continue;
         while (j < after.size() && is_blank(after[j])) ++j;
         if (j < after.size() && after[j].content == line.content) {
             ++j;
@@ -222,7 +233,7 @@ void check_api(const std::string& text, const std::string& section, const std::s
         // A whole list ends in its last name's zero and one more; a cut one in two zeros.
         const bool ends_in_two_zeros =
             buffer[listed] == '\0' && ((listed > 0 && buffer[listed - 1] == '\0') ||
-                                        (listed + 1 < size && buffer[listed + 1] == '\0'));
+                                       (listed + 1 < size && buffer[listed + 1] == '\0'));
         check(size < 2 || ends_in_two_zeros, "a key list has no double zero end");
     }
     GetPrivateProfileInt(c_section.c_str(), c_key.c_str(), -1, "fuzz.ini");
@@ -250,7 +261,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((flags & kTakeKey) && keys && !keys->empty()) {
         key = std::string((*keys)[value.size() % keys->size()]);
     }
-    if (flags & kThroughApi) check_api(text, section, key);
+    if (flags & kThroughApi)
+        check_api(text, section, key);
 
     switch ((flags >> 4) % 4) {
         case 0:

@@ -1,8 +1,10 @@
 // The platform instance: instances and modules, the message queue and GetMessage, windows,
 // activation and focus, the cursor, and the record of what changed on the screen.
 //
-// Sections: instances and modules; the message queue; input; windows; cursor; changes.
+// Sections: instances and modules; the message queue; input; cursor; changes. Windows,
+// activation and focus are in user/windows.cpp.
 #include "platform.h"
+#include "user/controls/controls.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -17,11 +19,16 @@ constexpr HMODULE kFirstModule = 0x1800;
 constexpr UINT kFirstRegisteredMessage = 0xC000;
 constexpr uint32_t kDoubleClickMs = 500;    // the system's double-click time
 constexpr int kDoubleClickDistance = 2;     // half the double-click rectangle, in pixels
-constexpr size_t kMaxChangedRects = 32;     // beyond this, changes merge into one rectangle
+constexpr size_t kMaxChangedRects = 4096;   // beyond this, changes merge into one rectangle
+constexpr size_t kRecentChangesChecked = 8; // how far back a new change looks for one holding it
 constexpr UINT kHitClient = 1;              // HTCLIENT, the hit-test code of WM_SETCURSOR
 
-bool is_mouse_message(UINT message) {
+bool is_client_mouse_message(UINT message) {
     return message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK;
+}
+bool is_frame_mouse_message(UINT message) { return message >= 0x00A0 && message <= 0x00A9; }
+bool is_mouse_message(UINT message) {
+    return is_client_mouse_message(message) || is_frame_mouse_message(message);
 }
 bool is_input_message(UINT message) {
     return is_mouse_message(message) || (message >= WM_KEYDOWN && message <= WM_SYSCHAR);
@@ -32,6 +39,9 @@ Platform::Platform(std::unique_ptr<Display> display, std::unique_ptr<Clock> cloc
     : m_display(std::move(display)), m_clock(std::move(clock)) {
     if (g_platform) throw std::logic_error("a platform is already installed");
     g_platform = this;
+    take_pointer_position();
+    register_control_classes();
+    on_window_destroyed([this](HWND window) { m_menus.forget_window(window); });
 }
 
 Platform::~Platform() { g_platform = nullptr; }
@@ -99,8 +109,13 @@ bool Platform::take_posted(MSG& msg, HWND filter, UINT first, UINT last, bool re
         if ((first || last) && (it->message < first || it->message > last)) continue;
         msg = *it;
         if (remove) m_posted.erase(it);
-        if (remove && is_mouse_message(msg.message) && m_windows.exists(msg.hwnd))
-            send(msg.hwnd, WM_SETCURSOR, msg.hwnd, MAKELPARAM(kHitClient, msg.message));
+        if (remove && is_mouse_message(msg.message) && m_windows.exists(msg.hwnd)) {
+            WORD hit = is_frame_mouse_message(msg.message) ? msg.wParam : kHitClient;
+            UINT client_form = is_frame_mouse_message(msg.message)
+                                   ? static_cast<UINT>(msg.message - 0x00A0 + WM_MOUSEMOVE)
+                                   : msg.message;
+            send(msg.hwnd, WM_SETCURSOR, msg.hwnd, MAKELPARAM(hit, client_form));
+        }
         return true;
     }
     return false;
@@ -109,6 +124,12 @@ bool Platform::take_posted(MSG& msg, HWND filter, UINT first, UINT last, bool re
 bool Platform::make_paint(MSG& msg, HWND filter) {
     auto window = m_windows.next_to_paint();
     if (!window || (filter && *window != filter)) return false;
+    // The frame and caption are drawn first, then the client area is asked for.
+    if (Window* w = m_windows.find(*window); w && w->frame_pending) {
+        w->frame_pending = false;
+        send(*window, WM_NCPAINT, 0, 0);
+        if (!m_windows.exists(*window)) return false;
+    }
     msg = make_msg(*window, WM_PAINT, 0, 0);
     return true;
 }
@@ -126,7 +147,10 @@ bool Platform::make_timer(MSG& msg, HWND filter, bool remove) {
 bool Platform::get_message(MSG& msg, HWND filter, UINT first, UINT last, bool remove, bool wait) {
     for (;;) {
         pump_input();
-        if (take_posted(msg, filter, first, last, remove)) return true;
+        if (take_posted(msg, filter, first, last, remove)) {
+            if (remove) m_last_message_position = msg.pt;
+            return true;
+        }
         if (m_quit) {
             msg = make_msg(0, WM_QUIT, static_cast<WPARAM>(m_quit_code), 0);
             if (remove) m_quit = false;
@@ -179,13 +203,35 @@ WPARAM Platform::mouse_key_flags() const {
     return flags;
 }
 
-void Platform::post_mouse_move() {
-    HWND target = m_windows.window_at(m_cursor.x, m_cursor.y);
+void Platform::post_mouse_move() { route_mouse(WM_MOUSEMOVE); }
+
+void Platform::route_mouse(UINT message) {
+    HWND target = m_capture && m_windows.exists(m_capture)
+                      ? m_capture
+                      : m_windows.window_at(m_cursor.x, m_cursor.y);
     if (!target) return;
+    // A disabled window, or one inside a disabled window, takes no mouse input.
+    if (!m_windows.accepts_input(target)) return;
     const Window* window = m_windows.find(target);
-    auto x = static_cast<WORD>(m_cursor.x - window->rect.left);
-    auto y = static_cast<WORD>(m_cursor.y - window->rect.top);
-    post(make_msg(target, WM_MOUSEMOVE, mouse_key_flags(), MAKELPARAM(x, y)));
+    const bool pressed = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
+                         message == WM_MBUTTONDOWN || message == WM_LBUTTONDBLCLK;
+    if (pressed) {
+        HWND top = m_windows.top_level_of(target);
+        if (top != m_windows.active) activate(top);
+        if (!m_windows.exists(target)) return;
+    }
+    const Rect client = window->client_rect();
+    if (!m_capture && !client.contains(m_cursor.x, m_cursor.y)) {
+        // On the frame or the caption: the non-client form of the message, at screen
+        // coordinates, with where the point hit.
+        LPARAM where = MAKELPARAM(static_cast<WORD>(m_cursor.x), static_cast<WORD>(m_cursor.y));
+        auto hit = static_cast<WPARAM>(send(target, WM_NCHITTEST, 0, where));
+        post(make_msg(target, static_cast<UINT>(message - WM_MOUSEMOVE + WM_NCMOUSEMOVE), hit, where));
+        return;
+    }
+    auto x = static_cast<WORD>(m_cursor.x - client.left);
+    auto y = static_cast<WORD>(m_cursor.y - client.top);
+    post(make_msg(target, message, mouse_key_flags(), MAKELPARAM(x, y)));
 }
 
 void Platform::post_input(const InputEvent& event) {
@@ -199,8 +245,18 @@ void Platform::post_input(const InputEvent& event) {
             bool alt_before = m_alt;
             if (event.virtual_key == VK_MENU) m_alt = down;
             if (down) m_key_chars[event.virtual_key] = event.character;
+            if (down)
+                m_keys_down.insert(event.virtual_key);
+            else
+                m_keys_down.erase(event.virtual_key);
             HWND target = m_windows.focus ? m_windows.focus : m_windows.active;
             if (!target) return;
+            // Ctrl+Esc is the system's own key: the active window is asked for the task list.
+            if (down && event.virtual_key == VK_ESCAPE && m_control && !m_alt) {
+                if (m_windows.active)
+                    post(make_msg(m_windows.active, WM_SYSCOMMAND, SC_TASKLIST, 0));
+                return;
+            }
             bool system = (m_alt || (!down && alt_before)) && !m_control;
             UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN)
                                 : (system ? WM_SYSKEYUP : WM_KEYUP);
@@ -215,18 +271,26 @@ void Platform::post_input(const InputEvent& event) {
         case Kind::MouseMove:
             set_cursor_pos(event.x, event.y);
             return;
+        case Kind::FocusLost:
+            lose_activation();
+            return;
+        case Kind::FocusGained:
+            if (const Window* w = m_windows.find(m_active_before_focus_loss);
+                w && w->visible && !m_windows.active)
+                activate(m_active_before_focus_loss);
+            m_active_before_focus_loss = 0;
+            return;
         case Kind::ButtonDown:
         case Kind::ButtonUp: {
             set_cursor_pos(event.x, event.y);
             int button = std::clamp(event.button, 0, 2);
             bool down = event.kind == Kind::ButtonDown;
             m_buttons[button] = down;
-            HWND target = m_windows.window_at(m_cursor.x, m_cursor.y);
-            if (!target) return;
-            const Window* window = m_windows.find(target);
             static constexpr UINT kDown[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
             UINT message = down ? kDown[button] : static_cast<UINT>(kDown[button] + 1);
             if (down) {
+                HWND target = m_windows.window_at(m_cursor.x, m_cursor.y);
+                const Window* window = m_windows.find(m_capture ? m_capture : target);
                 uint32_t now = m_clock->now();
                 bool close_in_time = m_last_click.button == button &&
                                      now - m_last_click.time <= kDoubleClickMs;
@@ -234,7 +298,7 @@ void Platform::post_input(const InputEvent& event) {
                                           kDoubleClickDistance &&
                                       std::abs(m_last_click.where.y - m_cursor.y) <=
                                           kDoubleClickDistance;
-                if (close_in_time && close_in_space &&
+                if (window && close_in_time && close_in_space &&
                     (window->window_class->style & CS_DBLCLKS)) {
                     message = static_cast<UINT>(kDown[button] + 2);
                     m_last_click = Click{};
@@ -242,136 +306,46 @@ void Platform::post_input(const InputEvent& event) {
                     m_last_click = Click{now, m_cursor, button};
                 }
             }
-            auto x = static_cast<WORD>(m_cursor.x - window->rect.left);
-            auto y = static_cast<WORD>(m_cursor.y - window->rect.top);
-            post(make_msg(target, message, mouse_key_flags(), MAKELPARAM(x, y)));
+            route_mouse(message);
             return;
         }
+    }
+}
+
+void Platform::take_pointer_position() {
+    const Surface& screen = m_display->screen();
+    ScreenPoint where = m_display->pointer_position();
+    m_cursor = POINT{static_cast<int16_t>(std::clamp(where.x, 0, std::max(screen.width() - 1, 0))),
+                     static_cast<int16_t>(std::clamp(where.y, 0, std::max(screen.height() - 1, 0)))};
+}
+
+void Platform::lose_activation() {
+    // Another application took the keyboard: the active window is told it is no longer
+    // active, unless it refuses, as a window that answers 0 to WM_NCACTIVATE may.
+    HWND previous = m_windows.active;
+    if (!previous || !m_windows.exists(previous)) return;
+    if (send(previous, WM_NCACTIVATE, 0, 0) == 0 || !m_windows.exists(previous)) return;
+    send(previous, WM_ACTIVATE, WA_INACTIVE, 0);
+    if (m_windows.exists(previous)) send(previous, WM_ACTIVATEAPP, 0, 0);
+    if (m_windows.active == previous) m_windows.active = 0;
+    m_active_before_focus_loss = previous;
+}
+
+bool Platform::key_down(int virtual_key) const {
+    switch (virtual_key) {
+        case VK_SHIFT: return m_shift;
+        case VK_CONTROL: return m_control;
+        case VK_MENU: return m_alt;
+        case 0x01: return m_buttons[0];  // VK_LBUTTON
+        case 0x02: return m_buttons[1];  // VK_RBUTTON
+        case 0x04: return m_buttons[2];  // VK_MBUTTON
+        default: return m_keys_down.count(static_cast<WPARAM>(virtual_key)) > 0;
     }
 }
 
 char Platform::character_of(WPARAM virtual_key) const {
     auto found = m_key_chars.find(virtual_key);
     return found == m_key_chars.end() ? 0 : found->second;
-}
-
-// --- Windows ---------------------------------------------------------------------------------
-
-HWND Platform::create_window(DWORD ex_style, const std::string& class_name,
-                             const std::string& title, DWORD style, int x, int y, int width,
-                             int height, HWND parent, UINT id, HINSTANCE instance) {
-    const WindowClass* window_class = m_windows.find_class(class_name);
-    if (!window_class) return 0;
-    Window window;
-    window.window_class = window_class;
-    window.style = style & ~WS_VISIBLE;
-    window.ex_style = ex_style;
-    window.text = title;
-    window.instance = instance;
-    if (style & WS_CHILD) {
-        const Window* parent_window = m_windows.find(parent);
-        if (!parent_window) return 0;
-        window.parent = parent;
-        window.id = id;
-        x += parent_window->rect.left;
-        y += parent_window->rect.top;
-    } else {
-        window.owner = m_windows.exists(parent) ? parent : 0;
-    }
-    window.rect = Rect{x, y, x + std::max(width, 0), y + std::max(height, 0)};
-    HWND handle = m_windows.add(std::move(window)).handle;
-    if (send(handle, WM_CREATE, 0, 0) == -1) {
-        destroy_window(handle);
-        return 0;
-    }
-    if (!m_windows.exists(handle)) return 0;
-    if (style & WS_VISIBLE) show_window(handle, true);
-    return handle;
-}
-
-void Platform::show_window(HWND handle, bool show) {
-    Window* window = m_windows.find(handle);
-    if (!window || window->visible == show) return;
-    send(handle, WM_SHOWWINDOW, show ? 1 : 0, 0);
-    window = m_windows.find(handle);
-    if (!window) return;
-    window->visible = show;
-    m_windows.layout_changed();
-    if (show) {
-        invalidate(handle, true);
-        if (!window->is_child()) activate(handle);
-    } else if (m_windows.active == handle) {
-        activate(0);
-    }
-    // The window under the cursor changed: the system tells it with a mouse movement.
-    if (window->rect.contains(m_cursor.x, m_cursor.y)) post_mouse_move();
-}
-
-void Platform::activate(HWND handle) {
-    HWND previous = m_windows.active;
-    if (previous == handle) return;
-    if (previous && m_windows.exists(previous)) {
-        // A window that answers 0 to losing its active caption keeps the activation.
-        if (send(previous, WM_NCACTIVATE, 0, 0) == 0 && m_windows.exists(previous) && handle)
-            return;
-        send(previous, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(handle, 0));
-        if (!handle) send(previous, WM_ACTIVATEAPP, 0, 0);
-    }
-    m_windows.active = handle;
-    if (!handle) return;
-    if (!previous) send(handle, WM_ACTIVATEAPP, 1, 0);
-    send(handle, WM_NCACTIVATE, 1, 0);
-    send(handle, WM_ACTIVATE, WA_ACTIVE, MAKELPARAM(previous, 0));
-}
-
-HWND Platform::set_focus(HWND handle) {
-    HWND previous = m_windows.focus;
-    if (handle && !m_windows.exists(handle)) return 0;
-    if (previous == handle) return previous;
-    m_windows.focus = handle;
-    if (previous && m_windows.exists(previous)) send(previous, WM_KILLFOCUS, handle, 0);
-    if (handle) send(handle, WM_SETFOCUS, previous, 0);
-    return previous;
-}
-
-void Platform::invalidate(HWND handle, bool erase) {
-    if (Window* window = m_windows.find(handle)) {
-        window->needs_paint = true;
-        window->erase_pending = window->erase_pending || erase;
-    }
-}
-
-bool Platform::destroy_window(HWND handle) {
-    Window* window = m_windows.find(handle);
-    if (!window || window->destroying) return false;
-    window->destroying = true;
-    // Owned windows and children go first, as they cannot outlive their owner.
-    std::vector<HWND> dependants;
-    for (HWND other : m_windows.stacking())
-        if (const Window* w = m_windows.find(other); w && w->owner == handle) dependants.push_back(other);
-    for (HWND other : dependants) destroy_window(other);
-    if (window->visible) {
-        window->visible = false;
-        m_windows.layout_changed();
-    }
-    if (m_windows.active == handle) {
-        HWND next = 0;
-        for (HWND other : m_windows.stacking()) {
-            const Window* w = m_windows.find(other);
-            if (other != handle && w->visible && !w->destroying) {
-                next = other;
-                break;
-            }
-        }
-        m_windows.active = 0;
-        if (next) activate(next);
-    }
-    if (m_windows.focus == handle) m_windows.focus = 0;
-    send(handle, WM_DESTROY, 0, 0);
-    send(handle, WM_NCDESTROY, 0, 0);
-    m_timers.kill_all(handle);
-    m_windows.remove(handle);
-    return true;
 }
 
 // --- Cursor ----------------------------------------------------------------------------------
@@ -396,18 +370,13 @@ HCURSOR Platform::set_cursor(HCURSOR cursor) {
 
 void Platform::mark_changed(const Rect& area) {
     if (area.empty()) return;
-    Rect merged = area;
-    // Merge with every rectangle it overlaps, so the list stays short and disjoint.
-    for (auto it = m_changed.begin(); it != m_changed.end();) {
-        if (!it->intersect(merged).empty()) {
-            merged = Rect{std::min(merged.left, it->left), std::min(merged.top, it->top),
-                          std::max(merged.right, it->right), std::max(merged.bottom, it->bottom)};
-            it = m_changed.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    m_changed.push_back(merged);
+    // The rectangles are kept as drawn, so that the display can show exactly their union;
+    // merging them here into bounding boxes would show far more than changed. A rectangle
+    // inside one of the last few adds nothing, as when a call draws over its own work.
+    size_t recent = std::min<size_t>(m_changed.size(), kRecentChangesChecked);
+    for (size_t i = m_changed.size() - recent; i < m_changed.size(); ++i)
+        if (m_changed[i].intersect(area) == area) return;
+    m_changed.push_back(area);
     if (m_changed.size() > kMaxChangedRects) {
         Rect all = m_changed.front();
         for (const Rect& r : m_changed)

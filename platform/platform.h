@@ -12,12 +12,18 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clock.h"
 #include "display/display.h"
 #include "gdi/gdi_objects.h"
+#include "kernel/far_pointers.h"
+#include "user/hooks.h"
+#include "user/dialogs/dialog_manager.h"
+#include "user/menus.h"
 #include "user/timers.h"
 #include "user/window_manager.h"
 
@@ -40,6 +46,10 @@ public:
     WindowManager& windows() { return m_windows; }
     TimerTable& timers() { return m_timers; }
     GdiTable& gdi() { return m_gdi; }
+    MessageFilterHooks& hooks() { return m_hooks; }
+    FarPointerTable& far_pointers() { return m_far_pointers; }
+    MenuTable& menus() { return m_menus; }
+    DialogTable& dialogs() { return m_dialogs; }
 
     // --- Instances and modules ---------------------------------------------------------------
     HINSTANCE add_instance(const RESOURCEMODULE& resources);
@@ -69,13 +79,31 @@ public:
                        DWORD style, int x, int y, int width, int height, HWND parent, UINT id,
                        HINSTANCE instance);
     bool destroy_window(HWND handle);
-    void show_window(HWND handle, bool show);
+    // A top-level window that is shown takes the activation, unless told otherwise.
+    void show_window(HWND handle, bool show, bool activate_it = true);
+    void move_window(HWND handle, const Rect& to_rect);
+    // Returns whether the window was disabled before.
+    bool enable_window(HWND handle, bool enable);
     void activate(HWND handle);
     HWND set_focus(HWND handle);
     void invalidate(HWND handle, bool erase);
+    // The window and all its children.
+    void invalidate_tree(HWND handle, bool erase);
+
+    // Mouse capture: every mouse message goes to this window while it is set.
+    HWND capture() const { return m_capture; }
+    HWND set_capture(HWND handle) { return std::exchange(m_capture, handle); }
+
+    // Pieces of the platform that keep state per window hear when a window goes.
+    void on_window_destroyed(std::function<void(HWND)> listener) {
+        m_destroy_listeners.push_back(std::move(listener));
+    }
 
     // --- Cursor ------------------------------------------------------------------------------
     POINT cursor() const { return m_cursor; }
+    // Where the cursor was when the last message was taken from the queue.
+    POINT last_message_position() const { return m_last_message_position; }
+    bool key_down(int virtual_key) const;
     void set_cursor_pos(int x, int y);
     HCURSOR set_cursor(HCURSOR cursor);
     HCURSOR current_cursor() const { return m_current_cursor; }
@@ -89,9 +117,20 @@ public:
     void present_changes();
 
 private:
+    void save_bits_under(Window& window);
+    void uncover(Window& window);
+    void activate_next(HWND leaving);
+    void release_window_resources(HWND handle) {
+        for (auto& listener : m_destroy_listeners) listener(handle);
+    }
     void pump_input();
     void post_input(const InputEvent& event);
     void post_mouse_move();
+    // Posts a mouse message to the window under the cursor (or the capture), in its client
+    // coordinates, or its non-client form when the cursor is on the frame.
+    void route_mouse(UINT message);
+    void take_pointer_position();
+    void lose_activation();
     bool take_posted(MSG& msg, HWND filter, UINT first, UINT last, bool remove);
     bool make_paint(MSG& msg, HWND filter);
     bool make_timer(MSG& msg, HWND filter, bool remove);
@@ -103,6 +142,10 @@ private:
     WindowManager m_windows;
     TimerTable m_timers;
     GdiTable m_gdi;
+    MessageFilterHooks m_hooks;
+    FarPointerTable m_far_pointers;
+    MenuTable m_menus;
+    DialogTable m_dialogs;
 
     std::deque<MSG> m_posted;
     bool m_quit = false;
@@ -113,6 +156,7 @@ private:
     std::map<std::string, UINT> m_registered;  // by lower-case text
 
     POINT m_cursor{0, 0};
+    POINT m_last_message_position{0, 0};
     HCURSOR m_current_cursor = 0;
     bool m_buttons[3] = {false, false, false};
     bool m_shift = false, m_control = false, m_alt = false;
@@ -123,6 +167,10 @@ private:
     } m_last_click;
 
     std::map<WPARAM, char> m_key_chars;
+    std::set<WPARAM> m_keys_down;
+    HWND m_active_before_focus_loss = 0;  // reactivated when the focus comes back
+    HWND m_capture = 0;
+    std::vector<std::function<void(HWND)>> m_destroy_listeners;
     std::vector<Rect> m_changed;
     std::function<void(const MSG&)> m_dispatch_observer;
 };

@@ -13,7 +13,8 @@ namespace win16::detail {
 class Clock;
 
 struct InputEvent {
-    enum class Kind { KeyDown, KeyUp, MouseMove, ButtonDown, ButtonUp };
+    // FocusLost and FocusGained: another application took the keyboard, or gave it back.
+    enum class Kind { KeyDown, KeyUp, MouseMove, ButtonDown, ButtonUp, FocusLost, FocusGained };
     Kind kind = Kind::KeyDown;
     uint16_t virtual_key = 0;  // for keys: the Windows virtual-key code
     char character = 0;        // for keys: the typed ANSI character, 0 for none
@@ -22,19 +23,31 @@ struct InputEvent {
     int button = 0;            // 0 left, 1 right, 2 middle
 };
 
+// A position on the screen, in pixels from its top-left corner.
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
+};
+
 class Display {
 public:
     virtual ~Display() = default;
     // The screen: its first picture is the desktop as the user left it.
     virtual Surface& screen() = 0;
-    // Shows the changed rectangles of the screen; it must never hold the caller back for long.
+    // Shows the changed rectangles of the screen (they may overlap); it must never hold the
+    // caller back for long. What it cannot show at once it shows at a later call.
     virtual void present(const std::vector<Rect>& changed) = 0;
     // The next input that has arrived by now, if any.
     virtual std::optional<InputEvent> poll_input(Clock& clock) = 0;
     // Waits until `deadline` or until input arrives; with no deadline, until input arrives.
     virtual void wait_for_input(Clock& clock, std::optional<uint32_t> deadline) = 0;
-    // Moves the real pointer, for SetCursorPos.
+    // Where the pointer is when the platform starts, so the first movement is measured from
+    // the real place.
+    virtual ScreenPoint pointer_position() { return {}; }
+    // Moves the real pointer, for SetCursorPos. The move does not come back as input.
     virtual void move_pointer(int /*x*/, int /*y*/) {}
+    // Sounds the warning beep, for MessageBeep.
+    virtual void beep() {}
     // Hides or shows the pointer, for SetCursor.
     virtual void show_pointer(bool /*visible*/) {}
 };

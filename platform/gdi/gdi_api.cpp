@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "gdi/draw_target.h"
+#include "gdi/system_colours.h"
 #include "platform.h"
 
 using namespace win16::detail;
@@ -21,87 +23,23 @@ Platform& platform() { return Platform::current(); }
 constexpr int64_t kMaxBitmapPixels = int64_t{1} << 28;
 constexpr COLORREF kInvalidColour = 0xFFFFFFFF;
 
-// Where a context draws: the surface, the offset from the context's coordinates to the
-// surface's, and the parts of the surface it may write.
-struct Target {
-    Target() = default;
-    Target(const Target&) = delete;
-    Target& operator=(const Target&) = delete;
-
-    Surface* surface = nullptr;
-    int origin_x = 0;
-    int origin_y = 0;
-    std::span<const Rect> clips;
-    Rect whole;  // the clipping of a context that may write its whole surface
-    bool screen = false;
-};
-
-// The visible region of each window, kept while the layout stays the same: effects draw
-// hundreds of times a tick and the region seldom changes.
-struct ClipCache {
-    uint32_t generation = 0;
-    std::vector<Rect> clips;
-};
-std::unordered_map<HWND, ClipCache> g_clip_cache;
-
-bool resolve(HDC handle, Target& target) {
-    Platform& p = platform();
-    DeviceContext* dc = p.gdi().find_context(handle);
-    if (!dc) return false;
-    if (dc->memory) {
-        Bitmap* bitmap = p.gdi().find_as<Bitmap>(dc->bitmap);
-        if (!bitmap) return false;
-        target.surface = &bitmap->surface;
-        target.whole = bitmap->surface.bounds();
-        target.clips = std::span<const Rect>(&target.whole, 1);
-        return true;
-    }
-    Surface& screen = p.screen();
-    target.surface = &screen;
-    target.screen = true;
-    if (dc->window == 0) {
-        target.whole = screen.bounds();
-        target.clips = std::span<const Rect>(&target.whole, 1);
-        return true;
-    }
-    const Window* window = p.windows().find(dc->window);
-    if (!window) return false;
-    target.origin_x = window->rect.left;
-    target.origin_y = window->rect.top;
-    uint32_t generation = p.windows().layout_generation();
-    ClipCache& cache = g_clip_cache[dc->window];
-    if (cache.generation != generation) {
-        cache.generation = generation;
-        // A hidden window's context reads the screen but writes nothing.
-        cache.clips.clear();
-        if (window->visible)
-            for (const Rect& r : p.windows().visible_region(dc->window)) {
-                Rect inside = r.intersect(screen.bounds());
-                if (!inside.empty()) cache.clips.push_back(inside);
-            }
-    }
-    target.clips = cache.clips;
-    return true;
-}
-
-void note_change(const Target& target, const Rect& area) {
-    if (!target.screen) return;
-    Platform& p = platform();
-    for (const Rect& clip : target.clips) p.mark_changed(area.intersect(clip));
-}
-
-void fill(const Target& target, const Rect& area, Pixel colour) {
-    for (const Rect& clip : target.clips) fill_rect(*target.surface, area, colour, clip);
-    note_change(target, area);
-}
-
 }  // namespace
 
 HDC GetDC(HWND window) {
     Platform& p = platform();
     if (window && !p.windows().exists(window)) return 0;
-    return p.gdi().add_context(DeviceContext{window, false, 0, p.gdi().stock(BLACK_PEN),
-                                             p.gdi().stock(WHITE_BRUSH), 0, 0});
+    DeviceContext context;
+    context.window = window;
+    context.pen = p.gdi().stock(BLACK_PEN);
+    context.brush = p.gdi().stock(WHITE_BRUSH);
+    context.font = p.gdi().stock(SYSTEM_FONT);
+    return p.gdi().add_context(context);
+}
+
+HDC GetWindowDC(HWND window) {
+    HDC dc = GetDC(window);
+    if (DeviceContext* context = platform().gdi().find_context(dc)) context->whole_window = true;
+    return dc;
 }
 
 int ReleaseDC(HWND /*window*/, HDC dc) {
@@ -113,8 +51,13 @@ int ReleaseDC(HWND /*window*/, HDC dc) {
 
 HDC CreateCompatibleDC(HDC /*dc*/) {
     GdiTable& gdi = platform().gdi();
-    return gdi.add_context(DeviceContext{0, true, gdi.default_bitmap(), gdi.stock(BLACK_PEN),
-                                         gdi.stock(WHITE_BRUSH), 0, 0});
+    DeviceContext context;
+    context.memory = true;
+    context.bitmap = gdi.default_bitmap();
+    context.pen = gdi.stock(BLACK_PEN);
+    context.brush = gdi.stock(WHITE_BRUSH);
+    context.font = gdi.stock(SYSTEM_FONT);
+    return gdi.add_context(context);
 }
 
 BOOL DeleteDC(HDC dc) {
@@ -126,8 +69,7 @@ BOOL DeleteDC(HDC dc) {
 
 HBITMAP CreateCompatibleBitmap(HDC /*dc*/, int width, int height) {
     // A bitmap of no size is made 1 x 1, as the system did.
-    width = std::max(width, 1);
-    height = std::max(height, 1);
+    if (width <= 0 || height <= 0) width = height = 1;
     if (int64_t{width} * height > kMaxBitmapPixels) return 0;
     try {
         return platform().gdi().add(Bitmap{Surface(width, height)});
@@ -149,6 +91,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
         return std::exchange(context->bitmap, object);
     }
     if (std::holds_alternative<Pen>(*found)) return std::exchange(context->pen, object);
+    if (std::holds_alternative<Font>(*found)) return std::exchange(context->font, object);
     return std::exchange(context->brush, object);
 }
 
@@ -159,6 +102,14 @@ BOOL DeleteObject(HGDIOBJ object) {
 }
 
 HGDIOBJ GetStockObject(int index) { return platform().gdi().stock(index); }
+
+HPEN CreatePen(int style, int /*width*/, COLORREF colour) {
+    return platform().gdi().add(Pen{colour_pixel(colour), style != PS_SOLID});
+}
+
+HBRUSH CreateSolidBrush(COLORREF colour) {
+    return platform().gdi().add(Brush{colour_pixel(colour), false});
+}
 
 DWORD MoveTo(HDC dc, int x, int y) {
     DeviceContext* context = platform().gdi().find_context(dc);
@@ -230,7 +181,10 @@ COLORREF GetPixel(HDC dc, int x, int y) {
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     Platform& p = platform();
     Target target;
-    const Brush* found = p.gdi().find_as<Brush>(brush);
+    // A brush may be named by a system colour's number plus one, as window classes do.
+    Brush system;
+    const Brush* found = system_colour_brush(brush, system.colour) ? &system
+                                                                   : p.gdi().find_as<Brush>(brush);
     if (!rect || !found || !resolve(dc, target)) return 0;
     if (found->null) return 1;
     Rect area{rect->left, rect->top, rect->right, rect->bottom};

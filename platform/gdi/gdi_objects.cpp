@@ -1,6 +1,8 @@
 // The GDI object table.
 #include "gdi/gdi_objects.h"
 
+#include <cstdio>
+
 namespace win16::detail {
 
 namespace {
@@ -19,7 +21,16 @@ GdiTable::GdiTable() {
                brush(kBlack, true),                     // NULL_BRUSH
                pen(rgb_pixel(255, 255, 255), false),    // WHITE_PEN
                pen(kBlack, false),                      // BLACK_PEN
-               pen(kBlack, true)};                      // NULL_PEN
+               pen(kBlack, true),                       // NULL_PEN
+               0, 0, 0};                                // palettes and fixed fonts: none here
+    LOGFONT system{};
+    system.lfWeight = FW_BOLD;
+    std::snprintf(system.lfFaceName, LF_FACESIZE, "System");
+    LOGFONT variable{};
+    variable.lfWeight = FW_NORMAL;
+    std::snprintf(variable.lfFaceName, LF_FACESIZE, "MS Sans Serif");
+    m_stock.push_back(add(Font{variable}));  // ANSI_VAR_FONT
+    m_stock.push_back(add(Font{system}));    // SYSTEM_FONT
     // Every memory context starts with this 1 x 1 bitmap selected.
     m_default_bitmap = add(Bitmap{Surface(1, 1)});
     m_stock_count = m_objects.size();
@@ -41,6 +52,7 @@ HGDIOBJ GdiTable::add(GdiObject object) {
 }
 
 bool GdiTable::is_stock(HGDIOBJ handle) const {
+    if (handle == 0) return false;
     for (HGDIOBJ stock : m_stock)
         if (stock == handle) return true;
     return handle == m_default_bitmap;
@@ -48,7 +60,8 @@ bool GdiTable::is_stock(HGDIOBJ handle) const {
 
 bool GdiTable::is_selected(HGDIOBJ handle) const {
     for (const auto& [_, dc] : m_contexts)
-        if (dc.bitmap == handle || dc.pen == handle || dc.brush == handle) return true;
+        if (dc.bitmap == handle || dc.pen == handle || dc.brush == handle || dc.font == handle)
+            return true;
     return false;
 }
 

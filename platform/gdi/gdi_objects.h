@@ -25,17 +25,27 @@ struct Brush {
     bool null = false;
 };
 
+// A font as the program asked for it; the text code finds the face that renders it.
+struct Font {
+    LOGFONT request{};
+};
+
 struct DeviceContext {
     HWND window = 0;  // a window context draws on the screen; otherwise a memory context
     bool memory = false;
+    bool whole_window = false;  // draws on the frame too (GetWindowDC), not just the client area
     HBITMAP bitmap = 0;  // the bitmap selected into a memory context
     HPEN pen = 0;
     HBRUSH brush = 0;
     int pen_x = 0;       // the current position, for MoveTo and LineTo
     int pen_y = 0;
+    HFONT font = 0;
+    COLORREF text_colour = 0x000000;
+    COLORREF background_colour = 0xFFFFFF;
+    int background_mode = 2;  // OPAQUE
 };
 
-using GdiObject = std::variant<Bitmap, Pen, Brush>;
+using GdiObject = std::variant<Bitmap, Pen, Brush, Font>;
 
 class GdiTable {
 public:

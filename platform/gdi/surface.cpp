@@ -1,6 +1,8 @@
 // Surfaces and the two block operations every context is built on.
 #include "surface.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,18 +13,30 @@
 
 namespace win16::detail {
 
-void Surface::FreeDeleter::operator()(Pixel* p) const { std::free(p); }
+void Surface::FreeDeleter::operator()(Pixel*) const {
+    std::free(block);
+}
 
-Surface::Surface(int width, int height) : m_width(std::max(width, 0)), m_height(std::max(height, 0)) {
+// Pixels start on a cache line, and so does every row when the width is a multiple of 16:
+// streaming copies write whole lines.
+constexpr size_t kLineBytes = 64;
+
+Surface::Surface(int width, int height)
+    : m_width(std::max(width, 0)), m_height(std::max(height, 0)) {
     // calloc hands out zeroed pages lazily, so a large black surface costs nothing until drawn.
-    size_t count = std::max<size_t>(pixel_count(), 1);
-    m_pixels.reset(static_cast<Pixel*>(std::calloc(count, sizeof(Pixel))));
-    if (!m_pixels) throw std::bad_alloc();
+    const size_t bytes = std::max<size_t>(pixel_count(), 1) * sizeof(Pixel) + kLineBytes;
+    void* block = std::calloc(bytes, 1);
+    if (!block)
+        throw std::bad_alloc();
+    const uintptr_t start =
+        (reinterpret_cast<uintptr_t>(block) + kLineBytes - 1) & ~(kLineBytes - 1);
+    m_pixels = std::unique_ptr<Pixel[], FreeDeleter>(reinterpret_cast<Pixel*>(start), {block});
 }
 
 Surface Surface::clone() const {
     Surface copy(m_width, m_height);
-    if (pixel_count() > 0) std::memcpy(copy.data(), data(), pixel_count() * sizeof(Pixel));
+    if (pixel_count() > 0)
+        std::memcpy(copy.data(), data(), pixel_count() * sizeof(Pixel));
     return copy;
 }
 
@@ -30,6 +44,26 @@ bool Surface::operator==(const Surface& other) const {
     return m_width == other.m_width && m_height == other.m_height &&
            (pixel_count() == 0 ||
             std::memcmp(data(), other.data(), pixel_count() * sizeof(Pixel)) == 0);
+}
+
+// The streaming threshold when the cache size is unknown, and its bounds when it is reported.
+constexpr size_t kStreamingDefault = size_t{16} << 20;
+constexpr size_t kStreamingLeast = size_t{4} << 20;
+constexpr size_t kStreamingMost = size_t{64} << 20;
+
+size_t streaming_copy_bytes() {
+    static const size_t bytes = [] {
+        long cache = 0;
+#if defined(_SC_LEVEL3_CACHE_SIZE)
+        cache = sysconf(_SC_LEVEL3_CACHE_SIZE);
+        if (cache <= 0)
+            cache = sysconf(_SC_LEVEL2_CACHE_SIZE);
+#endif
+        return cache > 0
+                   ? std::clamp(static_cast<size_t>(cache) / 2, kStreamingLeast, kStreamingMost)
+                   : kStreamingDefault;
+    }();
+    return bytes;
 }
 
 namespace {
@@ -53,39 +87,33 @@ struct Span {
 Span clip_axis(int d, int length, int s, int clip_lo, int clip_hi, int dest_size, int source_size) {
     const int64_t shift = int64_t{d} - s;  // source position + shift = destination position
     const int64_t lo = std::max({int64_t{d}, int64_t{clip_lo}, int64_t{0}, shift});
-    const int64_t hi = std::min({int64_t{d} + length, int64_t{clip_hi}, int64_t{dest_size},
-                                 shift + source_size});
-    if (hi <= lo) return {};
+    const int64_t hi =
+        std::min({int64_t{d} + length, int64_t{clip_hi}, int64_t{dest_size}, shift + source_size});
+    if (hi <= lo)
+        return {};
     return {static_cast<int>(lo), static_cast<int>(hi), static_cast<int>(lo - shift)};
 }
 
 CopyArea clip_copy(const Surface& destination, int dx, int dy, int w, int h, const Surface& source,
                    int sx, int sy, const Rect& clip) {
-    if (w <= 0 || h <= 0) return {};
+    if (w <= 0 || h <= 0)
+        return {};
     Span x = clip_axis(dx, w, sx, clip.left, clip.right, destination.width(), source.width());
     Span y = clip_axis(dy, h, sy, clip.top, clip.bottom, destination.height(), source.height());
-    if (x.first == x.last || y.first == y.last) return {};
+    if (x.first == x.last || y.first == y.last)
+        return {};
     return {{x.first, y.first, x.last, y.last}, x.source_first, y.source_first};
 }
 
 #if defined(__SSE2__)
-// Copies of at least kStreamingCopyBytes between different surfaces write with non-temporal
-// stores: a frame that does not fit in the cache would otherwise be read in before it is
-// overwritten, and would push everything else out on the way.
+// Large copies between different surfaces write with non-temporal stores: a frame that does not
+// fit in the cache would otherwise be read in before it is overwritten, and would push everything
+// else out on the way.
 //
-// A core reaches memory bandwidth only with many lines in flight; the hardware prefetcher alone
-// keeps too few, so the source is prefetched this far ahead.
-constexpr size_t kPrefetchVectors = 128;  // 2 KiB
-// Sixteen 16-byte registers: four cache lines loaded, then four streamed out.
-constexpr size_t kStepVectors = 16;
-
-inline void copy_vectors(__m128i* out, const __m128i* in) {
-    __m128i v[kStepVectors];
-#pragma GCC unroll 16
-    for (size_t k = 0; k < kStepVectors; ++k) v[k] = _mm_loadu_si128(in + k);
-#pragma GCC unroll 16
-    for (size_t k = 0; k < kStepVectors; ++k) _mm_stream_si128(out + k, v[k]);
-}
+// One core reaches memory bandwidth only with many lines in flight and the hardware prefetcher
+// alone keeps too few, so the source is also prefetched this far ahead.
+constexpr size_t kPrefetchBytes = 2048;
+constexpr size_t kLinePixels = 64 / sizeof(Pixel);
 
 // Copies n pixels with non-temporal stores. The caller issues the sfence once all rows are done.
 void stream_pixels(Pixel* d, const Pixel* s, size_t n) {
@@ -95,21 +123,25 @@ void stream_pixels(Pixel* d, const Pixel* s, size_t n) {
         *d++ = *s++;
         --n;
     }
-    auto* out = reinterpret_cast<__m128i*>(d);
-    auto* in = reinterpret_cast<const __m128i*>(s);
-    const size_t vectors = n / 4;
-    size_t i = 0;
-    for (; i + kPrefetchVectors + kStepVectors <= vectors; i += kStepVectors) {
-        const char* ahead = reinterpret_cast<const char*>(in + i + kPrefetchVectors);
-        for (size_t line = 0; line < kStepVectors * 16; line += 64)
-            _mm_prefetch(ahead + line, _MM_HINT_T0);
-        copy_vectors(out + i, in + i);
+    const size_t lines = n / kLinePixels;
+    const size_t prefetched = lines > kPrefetchBytes / 64 ? lines - kPrefetchBytes / 64 : 0;
+    for (size_t i = 0; i < lines; ++i, d += kLinePixels, s += kLinePixels) {
+        // Stop short of the end: the address must stay inside the source.
+        if (i < prefetched)
+            _mm_prefetch(reinterpret_cast<const char*>(s) + kPrefetchBytes, _MM_HINT_T0);
+        auto* in = reinterpret_cast<const __m128i*>(s);
+        auto* out = reinterpret_cast<__m128i*>(d);
+        const __m128i a = _mm_loadu_si128(in);
+        const __m128i b = _mm_loadu_si128(in + 1);
+        const __m128i c = _mm_loadu_si128(in + 2);
+        const __m128i e = _mm_loadu_si128(in + 3);
+        _mm_stream_si128(out, a);
+        _mm_stream_si128(out + 1, b);
+        _mm_stream_si128(out + 2, c);
+        _mm_stream_si128(out + 3, e);
     }
-    for (; i + kStepVectors <= vectors; i += kStepVectors) copy_vectors(out + i, in + i);
-    for (; i < vectors; ++i) _mm_stream_si128(out + i, _mm_loadu_si128(in + i));
-    d += vectors * 4;
-    s += vectors * 4;
-    for (size_t k = 0; k < n % 4; ++k) d[k] = s[k];
+    // The last partial line, too, goes the ordinary way.
+    for (size_t k = 0; k < n % kLinePixels; ++k) d[k] = s[k];
 }
 #endif
 
@@ -119,7 +151,8 @@ void copy_rect(Surface& destination, int dx, int dy, int w, int h, const Surface
                int sy, const Rect& clip) {
     const CopyArea area = clip_copy(destination, dx, dy, w, h, source, sx, sy, clip);
     const Rect& target = area.target;
-    if (target.empty()) return;
+    if (target.empty())
+        return;
     const int width = target.width();
     const int rows = target.height();
     const bool same = &destination == &source;
@@ -131,7 +164,7 @@ void copy_rect(Surface& destination, int dx, int dy, int w, int h, const Surface
     const size_t total_bytes = row_pixels * rows * sizeof(Pixel);
 
 #if defined(__SSE2__)
-    if (!same && total_bytes >= kStreamingCopyBytes) {
+    if (!same && total_bytes >= streaming_copy_bytes()) {
         if (one_block) {
             stream_pixels(out, in, row_pixels * rows);
         } else {
@@ -166,7 +199,14 @@ void copy_rect(Surface& destination, int dx, int dy, int w, int h, const Surface
 
 void fill_rect(Surface& destination, const Rect& area, Pixel colour, const Rect& clip) {
     Rect target = area.intersect(clip).intersect(destination.bounds());
-    if (target.empty()) return;
+    if (target.empty())
+        return;
+    // Whole rows lie end to end, so they fill as one run.
+    if (target.width() == destination.width()) {
+        std::fill_n(destination.row(target.top),
+                    static_cast<size_t>(target.width()) * target.height(), colour);
+        return;
+    }
     for (int y = target.top; y < target.bottom; ++y)
         std::fill_n(destination.row(y) + target.left, target.width(), colour);
 }

@@ -37,7 +37,7 @@ struct Rect {
 };
 
 class Surface {
-public:
+  public:
     Surface() = default;
     // A new surface is black.
     Surface(int width, int height);
@@ -60,8 +60,10 @@ public:
 
     bool operator==(const Surface& other) const;
 
-private:
+  private:
+    // The pixels start on a cache line inside a larger block from calloc; this frees the block.
     struct FreeDeleter {
+        void* block;
         void operator()(Pixel* p) const;
     };
     int m_width = 0;
@@ -69,9 +71,10 @@ private:
     std::unique_ptr<Pixel[], FreeDeleter> m_pixels;
 };
 
-// Copies of at least this many bytes from one surface to another bypass the cache: a frame this
-// large would only push everything else out of it.
-constexpr size_t kStreamingCopyBytes = size_t{4} << 20;
+// Copies of at least this many bytes from one surface to another bypass the cache: source and
+// destination together would not fit in it, so caching the destination would only push
+// everything else out. Half the last-level cache, found once.
+size_t streaming_copy_bytes();
 
 // Copies the w x h rectangle at (sx, sy) of `source` to (dx, dy) of `destination`. Only pixels
 // whose destination lies inside the destination surface and inside `clip`, and whose source lies

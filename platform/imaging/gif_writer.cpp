@@ -1,8 +1,8 @@
-// Animated GIF output through giflib, with libimagequant for frames of many colours.
+// Animated GIF output through giflib, whose median-cut quantizer gives frames of many colours
+// their palette.
 #include "imaging/gif_writer.h"
 
 #include <gif_lib.h>
-#include <libimagequant.h>
 
 #include <algorithm>
 #include <array>
@@ -42,9 +42,11 @@ bool index_exactly(const Surface& frame, const Rect& area, std::vector<GifColorT
             // Desktop pictures come in long runs of one colour; skip the lookup for those.
             if (pixel != last) {
                 size_t slot = (pixel * 0x9E3779B1u) >> 22;
-                while (keys[slot] != kEmpty && keys[slot] != pixel) slot = (slot + 1) & (kSlots - 1);
+                while (keys[slot] != kEmpty && keys[slot] != pixel)
+                    slot = (slot + 1) & (kSlots - 1);
                 if (keys[slot] == kEmpty) {
-                    if (palette.size() == kMaxPaletteColours) return false;
+                    if (palette.size() == kMaxPaletteColours)
+                        return false;
                     keys[slot] = pixel;
                     values[slot] = static_cast<uint8_t>(palette.size());
                     palette.push_back({static_cast<GifByteType>(pixel >> 16),
@@ -60,52 +62,30 @@ bool index_exactly(const Surface& frame, const Rect& area, std::vector<GifColorT
     return true;
 }
 
-struct LiqAttrFree {
-    void operator()(liq_attr* p) const { liq_attr_destroy(p); }
-};
-struct LiqImageFree {
-    void operator()(liq_image* p) const { liq_image_destroy(p); }
-};
-struct LiqResultFree {
-    void operator()(liq_result* p) const { liq_result_destroy(p); }
-};
-
-// Chooses a palette of at most 256 colours for `area` and maps its pixels to it, dithered.
-// Returns an empty string on success, else the reason it failed.
+// Chooses a palette of at most 256 colours for `area` with giflib's median-cut quantizer and
+// maps its pixels to it. Returns an empty string on success, else the reason it failed.
 std::string quantize(const Surface& frame, const Rect& area, std::vector<GifColorType>& palette,
                      std::vector<uint8_t>& indices) {
     const int width = area.width();
     const int height = area.height();
-    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
-    size_t out = 0;
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    std::vector<GifByteType> red(count), green(count), blue(count);
+    size_t i = 0;
     for (int y = area.top; y < area.bottom; ++y) {
         const Pixel* row = frame.row(y);
-        for (int x = area.left; x < area.right; ++x) {
-            rgba[out++] = static_cast<uint8_t>(row[x] >> 16);
-            rgba[out++] = static_cast<uint8_t>(row[x] >> 8);
-            rgba[out++] = static_cast<uint8_t>(row[x]);
-            rgba[out++] = 255;
+        for (int x = area.left; x < area.right; ++x, ++i) {
+            red[i] = static_cast<GifByteType>(row[x] >> 16);
+            green[i] = static_cast<GifByteType>(row[x] >> 8);
+            blue[i] = static_cast<GifByteType>(row[x]);
         }
     }
-    std::unique_ptr<liq_attr, LiqAttrFree> attr(liq_attr_create());
-    if (!attr) return "out of memory";
-    if (liq_set_max_colors(attr.get(), static_cast<int>(kMaxPaletteColours)) != LIQ_OK)
-        return "cannot set up the colour quantizer";
-    std::unique_ptr<liq_image, LiqImageFree> image(
-        liq_image_create_rgba(attr.get(), rgba.data(), width, height, 0));
-    if (!image) return "cannot set up the colour quantizer";
-    liq_result* raw_result = nullptr;
-    if (liq_image_quantize(image.get(), attr.get(), &raw_result) != LIQ_OK)
+    int size = static_cast<int>(kMaxPaletteColours);
+    std::vector<GifColorType> chosen(kMaxPaletteColours);
+    if (GifQuantizeBuffer(static_cast<unsigned>(width), static_cast<unsigned>(height), &size,
+                          red.data(), green.data(), blue.data(), indices.data(),
+                          chosen.data()) != GIF_OK)
         return "colour quantization failed";
-    std::unique_ptr<liq_result, LiqResultFree> result(raw_result);
-    liq_set_dithering_level(result.get(), 1.0f);
-    if (liq_write_remapped_image(result.get(), image.get(), indices.data(), indices.size()) !=
-        LIQ_OK)
-        return "colour quantization failed";
-    const liq_palette* chosen = liq_get_palette(result.get());
-    palette.clear();
-    for (unsigned i = 0; i < chosen->count; ++i)
-        palette.push_back({chosen->entries[i].r, chosen->entries[i].g, chosen->entries[i].b});
+    palette.assign(chosen.begin(), chosen.begin() + size);
     return {};
 }
 
@@ -116,7 +96,8 @@ Rect changed_area(const Surface& before, const Surface& after) {
     int top = 0;
     while (top < after.height() && std::memcmp(before.row(top), after.row(top), row_bytes) == 0)
         ++top;
-    if (top == after.height()) return {};
+    if (top == after.height())
+        return {};
     int bottom = after.height();
     while (std::memcmp(before.row(bottom - 1), after.row(bottom - 1), row_bytes) == 0) --bottom;
     int left = after.width();
@@ -136,7 +117,9 @@ Rect changed_area(const Surface& before, const Surface& after) {
 
 }  // namespace
 
-GifWriter::~GifWriter() { abandon(); }
+GifWriter::~GifWriter() {
+    abandon();
+}
 
 void GifWriter::fail(const std::string& reason) {
     std::string message = "cannot write GIF animation \"" + m_path.string() + "\": " + reason;
@@ -145,7 +128,8 @@ void GifWriter::fail(const std::string& reason) {
 }
 
 void GifWriter::abandon() {
-    if (!m_gif) return;
+    if (!m_gif)
+        return;
     int error = 0;
     EGifCloseFile(m_gif, &error);
     m_gif = nullptr;
@@ -156,7 +140,8 @@ void GifWriter::abandon() {
 }
 
 void GifWriter::check(int gif_result) {
-    if (gif_result == GIF_ERROR) fail(GifErrorString(m_gif->Error));
+    if (gif_result == GIF_ERROR)
+        fail(GifErrorString(m_gif->Error));
 }
 
 void GifWriter::open(const std::filesystem::path& path, int width, int height) {
@@ -188,7 +173,8 @@ void GifWriter::open(const std::filesystem::path& path, int width, int height) {
 }
 
 void GifWriter::add_frame(const Surface& frame, int delay) {
-    if (!m_gif) throw ImageError("cannot add a frame: no GIF animation is open");
+    if (!m_gif)
+        throw ImageError("cannot add a frame: no GIF animation is open");
     if (frame.width() != m_width || frame.height() != m_height)
         throw ImageError("cannot add a frame of " + std::to_string(frame.width()) + "x" +
                          std::to_string(frame.height()) + " to the GIF animation \"" +
@@ -197,13 +183,15 @@ void GifWriter::add_frame(const Surface& frame, int delay) {
 
     Rect area = m_frames == 0 ? frame.bounds() : changed_area(m_previous, frame);
     // A frame without change still needs an image to carry its delay: one unchanged pixel.
-    if (area.empty()) area = {0, 0, 1, 1};
+    if (area.empty())
+        area = {0, 0, 1, 1};
 
     std::vector<GifColorType> palette;
     m_indices.resize(static_cast<size_t>(area.width()) * area.height());
     if (!index_exactly(frame, area, palette, m_indices)) {
         std::string reason = quantize(frame, area, palette, m_indices);
-        if (!reason.empty()) fail(reason);
+        if (!reason.empty())
+            fail(reason);
     }
     // A GIF colour table holds a power of two entries, at least two.
     palette.resize(std::max<size_t>(2, std::bit_ceil(palette.size())), GifColorType{0, 0, 0});
@@ -218,7 +206,8 @@ void GifWriter::add_frame(const Surface& frame, int delay) {
     check(EGifPutExtension(m_gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
 
     ColorMapObject* map = GifMakeMapObject(static_cast<int>(palette.size()), palette.data());
-    if (!map) fail("out of memory");
+    if (!map)
+        fail("out of memory");
     const int described =
         EGifPutImageDesc(m_gif, area.left, area.top, area.width(), area.height(), false, map);
     GifFreeMapObject(map);
@@ -235,8 +224,10 @@ void GifWriter::add_frame(const Surface& frame, int delay) {
 }
 
 void GifWriter::close() {
-    if (!m_gif) throw ImageError("cannot close: no GIF animation is open");
-    if (m_frames == 0) fail("no frame was added");
+    if (!m_gif)
+        throw ImageError("cannot close: no GIF animation is open");
+    if (m_frames == 0)
+        fail("no frame was added");
     int error = 0;
     GifFileType* gif = m_gif;
     m_gif = nullptr;

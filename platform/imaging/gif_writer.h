@@ -14,17 +14,18 @@ namespace win16::detail {
 
 // Writes an animation that loops forever. Each frame is stored as the smallest rectangle that
 // changed since the one before, with a palette of its own: exact when that rectangle holds 256
-// colours or fewer, otherwise quantized (with dithering) by libimagequant. The animation is
+// colours or fewer, otherwise quantized by giflib's median cut. The animation is
 // written beside its final name and renamed into place by close(), so a writer that fails or is
 // destroyed before close() leaves nothing at the path. Every failure throws ImageError.
 class GifWriter {
-public:
+  public:
     GifWriter() = default;
     ~GifWriter();
     GifWriter(const GifWriter&) = delete;
     GifWriter& operator=(const GifWriter&) = delete;
 
-    // Starts an animation of width x height (1 to 65535 each) at `path`.
+    // Starts an animation of width x height (1 to 65535 each) at `path`. An animation still open
+    // is abandoned.
     void open(const std::filesystem::path& path, int width, int height);
     // Appends a frame of the animation's size, shown for `delay` hundredths of a second
     // (clamped to 0..65535).
@@ -34,7 +35,7 @@ public:
 
     bool is_open() const { return m_gif != nullptr; }
 
-private:
+  private:
     [[noreturn]] void fail(const std::string& reason);
     void abandon();
     void check(int gif_result);

@@ -9,7 +9,7 @@ namespace win16::detail {
 // A missing, unreadable, corrupt or oversized image file, or a write that failed. The message
 // names the file and says what went wrong.
 class ImageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

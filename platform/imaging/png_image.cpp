@@ -16,7 +16,9 @@ namespace win16::detail {
 
 namespace {
 
-std::string quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+std::string quoted(const std::filesystem::path& path) {
+    return "\"" + path.string() + "\"";
+}
 
 [[noreturn]] void fail_read(const std::filesystem::path& path, const std::string& reason) {
     throw ImageError("cannot read PNG image " + quoted(path) + ": " + reason);
@@ -24,6 +26,13 @@ std::string quoted(const std::filesystem::path& path) { return "\"" + path.strin
 
 [[noreturn]] void fail_write(const std::filesystem::path& path, const std::string& reason) {
     throw ImageError("cannot write PNG image " + quoted(path) + ": " + reason);
+}
+
+// libpng says "Read Error" both for a file cut short and for one the system cannot read.
+std::string explain(const char* libpng_message) {
+    if (std::strcmp(libpng_message, "Read Error") == 0)
+        return "the file ends too early or cannot be read";
+    return libpng_message;
 }
 
 // Owns a png_image between begin and finish, so every early exit frees libpng's state.
@@ -99,9 +108,12 @@ inline uint32_t over_black(uint32_t channel, uint32_t alpha) {
 }  // namespace
 
 Surface read_png(const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        fail_read(path, "it is a folder, not a file");
     SimplifiedImage png;
     if (!png_image_begin_read_from_file(&png.image, path.c_str()))
-        fail_read(path, png.image.message);
+        fail_read(path, explain(png.image.message));
     const png_uint_32 width = png.image.width;
     const png_uint_32 height = png.image.height;
     if (width > static_cast<png_uint_32>(kMaxImageSide) ||
@@ -117,7 +129,7 @@ Surface read_png(const std::filesystem::path& path) {
         std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
     Surface surface(static_cast<int>(width), static_cast<int>(height));
     if (!png_image_finish_read(&png.image, nullptr, surface.data(), 0, nullptr))
-        fail_read(path, png.image.message);
+        fail_read(path, explain(png.image.message));
     Pixel* pixels = surface.data();
     for (size_t i = 0, n = surface.pixel_count(); i < n; ++i) {
         const uint32_t p = pixels[i];
@@ -138,7 +150,8 @@ void write_png(const Surface& surface, const std::filesystem::path& path) {
     std::filesystem::path temporary = path;
     temporary += ".tmp";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) fail_write(path, std::strerror(errno));
+    if (!file)
+        fail_write(path, std::strerror(errno));
 
     WriteErrorState state{};
     bool written = write_rows(file, surface, state);

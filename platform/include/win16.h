@@ -41,6 +41,7 @@ using HMODULE = HANDLE;
 using HMENU = HANDLE;
 using HICON = HANDLE;
 using HCURSOR = HANDLE;
+using HFONT = HANDLE;
 
 using COLORREF = uint32_t;  // 0x00BBGGRR
 
@@ -251,6 +252,8 @@ constexpr int NULL_BRUSH = 5;
 constexpr int WHITE_PEN = 6;
 constexpr int BLACK_PEN = 7;
 constexpr int NULL_PEN = 8;
+constexpr int SYSTEM_FONT = 13;
+constexpr int ANSI_VAR_FONT = 12;
 
 // Raster operations for BitBlt.
 constexpr DWORD SRCCOPY = 0x00CC0020;
@@ -320,6 +323,155 @@ HCURSOR SetCursor(HCURSOR cursor);
 int GetSystemMetrics(int index);
 DWORD GetTickCount();
 
+// Window text, enabling, moving. The text of a window travels through WM_SETTEXT and WM_GETTEXT
+// with a far pointer in lParam (see LParamToPointer).
+void SetWindowText(HWND window, LPCSTR text);
+int GetWindowText(HWND window, LPSTR buffer, int size);
+int GetWindowTextLength(HWND window);
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
+BOOL IsWindowVisible(HWND window);
+void MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+HWND GetParent(HWND window);
+void ScreenToClient(HWND window, POINT* point);
+void ClientToScreen(HWND window, POINT* point);
+void ValidateRect(HWND window, const RECT* rect);
+HWND SetCapture(HWND window);
+void ReleaseCapture();
+HWND GetCapture();
+// Where the cursor was when the last message was taken: x in the low word, y in the high.
+DWORD GetMessagePos();
+BOOL PtInRect(const RECT* rect, POINT point);
+int GetKeyState(int virtualKey);  // negative while the key is down
+void MessageBeep(UINT type);
+
+// Far pointers. A Win16 lParam could hold a far pointer; ours holds a 32-bit token that the
+// platform maps to the address for as long as the call that carries it lasts.
+void* LParamToPointer(LPARAM lParam);
+LPARAM PointerToLParam(const void* pointer);
+
+constexpr UINT WM_SETFONT = 0x0030;
+constexpr UINT WM_GETFONT = 0x0031;
+constexpr UINT WM_NCPAINT = 0x0085;
+constexpr UINT WM_GETDLGCODE = 0x0087;
+constexpr UINT WM_NCHITTEST = 0x0084;
+constexpr UINT WM_NCMOUSEMOVE = 0x00A0;
+constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
+constexpr UINT WM_NCLBUTTONUP = 0x00A2;
+constexpr UINT WM_NEXTDLGCTL = 0x0028;
+constexpr UINT WM_CTLCOLOR = 0x0019;
+constexpr UINT WM_CANCELMODE = 0x001F;
+constexpr UINT WM_ENTERIDLE = 0x0121;
+constexpr UINT DM_GETDEFID = WM_USER + 0;
+constexpr UINT DM_SETDEFID = WM_USER + 1;
+
+// Hit-test codes.
+constexpr int HTNOWHERE = 0;
+constexpr int HTCLIENT = 1;
+constexpr int HTCAPTION = 2;
+constexpr int HTSYSMENU = 3;
+constexpr int HTBORDER = 18;
+
+// Window styles of dialogs and controls.
+constexpr DWORD DS_MODALFRAME = 0x00000080;
+constexpr DWORD DS_SETFONT = 0x00000040;
+constexpr DWORD BS_PUSHBUTTON = 0x00;
+constexpr DWORD BS_DEFPUSHBUTTON = 0x01;
+constexpr DWORD BS_CHECKBOX = 0x02;
+constexpr DWORD BS_AUTOCHECKBOX = 0x03;
+constexpr DWORD BS_GROUPBOX = 0x07;
+constexpr DWORD SS_LEFT = 0x00;
+constexpr DWORD SS_CENTER = 0x01;
+constexpr DWORD SS_RIGHT = 0x02;
+constexpr DWORD SS_ICON = 0x03;
+constexpr DWORD SS_NOPREFIX = 0x80;  // an '&' is shown as it is
+constexpr DWORD ES_LEFT = 0x0000;
+constexpr DWORD ES_PASSWORD = 0x0020;
+constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+
+// Control messages and notifications. Notifications reach the parent as WM_COMMAND with the
+// control's id in wParam and MAKELPARAM(control, code) in lParam.
+constexpr UINT BM_GETCHECK = WM_USER + 0;
+constexpr UINT BM_SETCHECK = WM_USER + 1;
+constexpr UINT BM_GETSTATE = WM_USER + 2;
+constexpr UINT BM_SETSTATE = WM_USER + 3;
+constexpr UINT BM_SETSTYLE = WM_USER + 4;
+constexpr UINT BN_CLICKED = 0;
+constexpr UINT STM_SETICON = WM_USER + 0;
+constexpr UINT STM_GETICON = WM_USER + 1;
+constexpr UINT EM_GETSEL = WM_USER + 0;
+constexpr UINT EM_SETSEL = WM_USER + 1;  // lParam: MAKELPARAM(start, end); end -1 for the end
+constexpr UINT EM_LIMITTEXT = WM_USER + 21;
+constexpr UINT EN_SETFOCUS = 0x0100;
+constexpr UINT EN_KILLFOCUS = 0x0200;
+constexpr UINT EN_CHANGE = 0x0300;
+constexpr UINT EN_UPDATE = 0x0400;
+
+// WM_GETDLGCODE answers.
+constexpr LRESULT DLGC_WANTARROWS = 0x0001;
+constexpr LRESULT DLGC_WANTTAB = 0x0002;
+constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
+constexpr LRESULT DLGC_HASSETSEL = 0x0008;
+constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
+constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
+constexpr LRESULT DLGC_RADIOBUTTON = 0x0040;
+constexpr LRESULT DLGC_WANTCHARS = 0x0080;
+constexpr LRESULT DLGC_STATIC = 0x0100;
+constexpr LRESULT DLGC_BUTTON = 0x2000;
+
+// The caret: one for the task, shown in the window that has the focus.
+BOOL CreateCaret(HWND window, HBITMAP shape, int width, int height);
+void DestroyCaret();
+void SetCaretPos(int x, int y);
+void ShowCaret(HWND window);
+void HideCaret(HWND window);
+
+// Dialog boxes. A template is the program's resource (RESOURCEMODULE::dialogs); its units are
+// dialog units, a quarter of the font's average character width across and an eighth of its
+// height down.
+using DLGPROC = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
+int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, FARPROC dialogProc);
+void EndDialog(HWND dialog, int result);
+HWND GetDlgItem(HWND dialog, int id);
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+int GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size);
+void SetDlgItemText(HWND dialog, int id, LPCSTR text);
+void SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned);
+void CheckDlgButton(HWND dialog, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+BOOL IsDialogMessage(HWND dialog, MSG* msg);
+LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+constexpr UINT MB_OK = 0x0000;
+constexpr UINT MB_ICONHAND = 0x0010;
+constexpr UINT MB_ICONEXCLAMATION = 0x0030;
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+// Menus: the system menu of a window.
+constexpr UINT MF_BYCOMMAND = 0x0000;
+constexpr UINT MF_ENABLED = 0x0000;
+constexpr UINT MF_GRAYED = 0x0001;
+constexpr UINT MF_DISABLED = 0x0002;
+HMENU GetSystemMenu(HWND window, BOOL revert);
+BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);
+
+// Message-filter hooks: called for the messages of the platform's own modal loops, with the
+// loop's code and a far pointer to the message in lParam. A nonzero result consumes it.
+constexpr int WH_MSGFILTER = -1;
+constexpr int MSGF_DIALOGBOX = 0;
+constexpr int MSGF_MENU = 2;
+constexpr int MSGF_MOVE = 3;
+using HOOKPROC = LRESULT (*)(int code, WPARAM wParam, LPARAM lParam);
+FARPROC SetWindowsHook(int kind, FARPROC hook);
+BOOL UnhookWindowsHook(int kind, FARPROC hook);
+LRESULT DefHookProc(int code, WPARAM wParam, LPARAM lParam, FARPROC* next);
+
+// Help: our own viewer for the program's help files.
+constexpr UINT HELP_CONTEXT = 0x0001;
+constexpr UINT HELP_QUIT = 0x0002;
+BOOL WinHelp(HWND window, LPCSTR helpFile, UINT command, DWORD data);
+
 // ---------------------------------------------------------------------------------------------
 // 4. GDI
 // ---------------------------------------------------------------------------------------------
@@ -332,6 +484,8 @@ DWORD GetTickCount();
 // or height of 0 or less changes nothing.
 
 HDC GetDC(HWND window);
+// A context for the whole window, its frame and caption included.
+HDC GetWindowDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
@@ -347,6 +501,121 @@ COLORREF GetPixel(HDC dc, int x, int y);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
             int sourceY, DWORD rop);
+
+// PatBlt paints a rectangle with the selected brush (PATCOPY), inverts what is there
+// (DSTINVERT), or makes it black or white (BLACKNESS, WHITENESS), clipped as BitBlt is; a width
+// or height of 0 or less changes nothing. InvertRect inverts every pixel of the rectangle.
+constexpr DWORD PATCOPY = 0x00F00021;
+constexpr DWORD DSTINVERT = 0x00550009;
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
+void InvertRect(HDC dc, const RECT* rect);
+
+// Pens and brushes of a colour.
+constexpr int PS_SOLID = 0;
+HPEN CreatePen(int style, int width, COLORREF colour);
+HBRUSH CreateSolidBrush(COLORREF colour);
+
+// System colours, as the era's default scheme has them.
+constexpr int COLOR_SCROLLBAR = 0;
+constexpr int COLOR_BACKGROUND = 1;
+constexpr int COLOR_ACTIVECAPTION = 2;
+constexpr int COLOR_INACTIVECAPTION = 3;
+constexpr int COLOR_MENU = 4;
+constexpr int COLOR_WINDOW = 5;
+constexpr int COLOR_WINDOWFRAME = 6;
+constexpr int COLOR_MENUTEXT = 7;
+constexpr int COLOR_WINDOWTEXT = 8;
+constexpr int COLOR_CAPTIONTEXT = 9;
+constexpr int COLOR_ACTIVEBORDER = 10;
+constexpr int COLOR_INACTIVEBORDER = 11;
+constexpr int COLOR_APPWORKSPACE = 12;
+constexpr int COLOR_HIGHLIGHT = 13;
+constexpr int COLOR_HIGHLIGHTTEXT = 14;
+constexpr int COLOR_BTNFACE = 15;
+constexpr int COLOR_BTNSHADOW = 16;
+constexpr int COLOR_GRAYTEXT = 17;
+constexpr int COLOR_BTNTEXT = 18;
+constexpr int COLOR_INACTIVECAPTIONTEXT = 19;
+constexpr int COLOR_BTNHIGHLIGHT = 20;
+COLORREF GetSysColor(int index);
+
+// Text. Fonts are chosen by face name and height; "Helv", "MS Sans Serif" and "System" map to
+// the platform's interface font. Strings are in the Windows ANSI character set (code page 1252).
+constexpr int LF_FACESIZE = 32;
+struct LOGFONT {
+    int16_t lfHeight;  // negative: the character height in pixels; positive: the cell height
+    int16_t lfWidth;
+    int16_t lfEscapement;
+    int16_t lfOrientation;
+    int16_t lfWeight;  // FW_NORMAL 400, FW_BOLD 700
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    char lfFaceName[LF_FACESIZE];
+};
+constexpr int FW_NORMAL = 400;
+constexpr int FW_BOLD = 700;
+HFONT CreateFontIndirect(const LOGFONT* font);
+
+struct TEXTMETRIC {
+    int16_t tmHeight;
+    int16_t tmAscent;
+    int16_t tmDescent;
+    int16_t tmInternalLeading;
+    int16_t tmExternalLeading;
+    int16_t tmAveCharWidth;
+    int16_t tmMaxCharWidth;
+    int16_t tmWeight;
+};
+BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
+// The width in the low word and the height in the high word.
+DWORD GetTextExtent(HDC dc, LPCSTR text, int count);
+BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count);
+
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+COLORREF SetTextColor(HDC dc, COLORREF colour);
+COLORREF SetBkColor(HDC dc, COLORREF colour);
+int SetBkMode(HDC dc, int mode);
+
+constexpr UINT DT_LEFT = 0x0000;
+constexpr UINT DT_CENTER = 0x0001;
+constexpr UINT DT_RIGHT = 0x0002;
+constexpr UINT DT_VCENTER = 0x0004;
+constexpr UINT DT_BOTTOM = 0x0008;
+constexpr UINT DT_WORDBREAK = 0x0010;
+constexpr UINT DT_SINGLELINE = 0x0020;
+constexpr UINT DT_EXPANDTABS = 0x0040;
+constexpr UINT DT_NOCLIP = 0x0100;
+constexpr UINT DT_CALCRECT = 0x0400;
+constexpr UINT DT_NOPREFIX = 0x0800;
+// Draws text within a rectangle; an '&' underlines the next character unless DT_NOPREFIX, and
+// "&&" is one '&'. Returns the height of the text drawn.
+int DrawText(HDC dc, LPCSTR text, int count, RECT* rect, UINT format);
+
+// Resources named by number, as MAKEINTRESOURCE makes a name of one.
+inline LPCSTR MAKEINTRESOURCE(WORD id) {
+    return reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(id));
+}
+
+// Icons are 32 x 32. LoadIcon with a null instance gives one of the system's icons; with the
+// program's instance, one of its resources (RESOURCEMODULE::icons) by number. The same icon
+// gives the same handle every time; icons live as long as the process and are never deleted.
+// It returns 0 for an icon that does not exist.
+inline const LPCSTR IDI_APPLICATION = MAKEINTRESOURCE(32512);
+inline const LPCSTR IDI_HAND = MAKEINTRESOURCE(32513);
+inline const LPCSTR IDI_QUESTION = MAKEINTRESOURCE(32514);
+inline const LPCSTR IDI_EXCLAMATION = MAKEINTRESOURCE(32515);
+inline const LPCSTR IDI_ASTERISK = MAKEINTRESOURCE(32516);
+HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+// Draws the icon with its top-left corner at (x, y): where its mask is clear the icon's colour
+// replaces the pixel, elsewhere the pixel shows through.
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 
 // ---------------------------------------------------------------------------------------------
 // 5. KERNEL
@@ -381,10 +650,48 @@ struct STRINGRESOURCE {
     LPCSTR text;
 };
 
+// One control of a dialog template; position and size in dialog units. The class is one of
+// "button", "edit", "static" or a class the program registered.
+struct DIALOGITEM {
+    LPCSTR className;
+    LPCSTR text;
+    int16_t id;
+    int16_t x, y, cx, cy;
+    DWORD style;
+};
+
+// A dialog template: the dialog's styles, place and size in dialog units, caption and font,
+// and its controls in template order, which is also the tab order.
+struct DIALOGRESOURCE {
+    UINT id;
+    DWORD style;
+    int16_t x, y, cx, cy;
+    LPCSTR caption;
+    LPCSTR fontName;
+    int16_t pointSize;
+    const DIALOGITEM* items;
+    size_t itemCount;
+};
+
+// A 32 x 32 icon, as the era's icons were made: a colour image of 1024 COLORREF values, row by
+// row from the top, and an AND mask of 32 rows of 4 bytes, the leftmost pixel in the top bit of
+// each row's first byte. Where a mask bit is 0 the colour replaces the screen; where it is 1 the
+// screen shows through, combined by exclusive or with the colour (black there leaves it as it
+// was).
+struct ICONRESOURCE {
+    UINT id;
+    const COLORREF* pixels;
+    const uint8_t* mask;
+};
+
 // What the program links in as its resources; the platform's start-up hands it to the instance.
 struct RESOURCEMODULE {
     const STRINGRESOURCE* strings;
     size_t stringCount;
+    const DIALOGRESOURCE* dialogs;
+    size_t dialogCount;
+    const ICONRESOURCE* icons;
+    size_t iconCount;
 };
 
 // The program's own entry and resources, which the platform's start-up looks for, as a Windows

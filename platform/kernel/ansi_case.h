@@ -9,9 +9,11 @@ namespace win16::detail {
 
 // The lower-case form of a byte; bytes that are not upper-case letters are their own.
 constexpr uint8_t ansi_lower(uint8_t c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c + ('a' - 'A'));
+    if (c >= 'A' && c <= 'Z')
+        return static_cast<uint8_t>(c + ('a' - 'A'));
     // The accented capitals, but 0xD7 is the multiplication sign.
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<uint8_t>(c + 0x20);
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+        return static_cast<uint8_t>(c + 0x20);
     switch (c) {
         case 0x8A:  // S with caron
         case 0x8C:  // OE
@@ -30,9 +32,11 @@ constexpr int ansi_compare_nocase(std::string_view a, std::string_view b) {
     for (size_t i = 0; i < common; ++i) {
         const int ca = ansi_lower(static_cast<uint8_t>(a[i]));
         const int cb = ansi_lower(static_cast<uint8_t>(b[i]));
-        if (ca != cb) return ca - cb;
+        if (ca != cb)
+            return ca - cb;
     }
-    if (a.size() == b.size()) return 0;
+    if (a.size() == b.size())
+        return 0;
     return a.size() < b.size() ? -1 : 1;
 }
 

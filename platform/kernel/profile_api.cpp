@@ -18,17 +18,23 @@ using win16::detail::ProfileStore;
 
 namespace {
 
-ProfileStore user_store() { return ProfileStore(config_dir(ConfigEnvironment::from_process())); }
+ProfileStore user_store() {
+    return ProfileStore(config_dir(ConfigEnvironment::from_process()));
+}
 
 std::optional<ProfileFile> load(LPCSTR fileName) {
-    if (!fileName) return std::nullopt;
+    if (!fileName)
+        return std::nullopt;
     std::optional<std::string> text = user_store().read(fileName);
-    if (!text) return std::nullopt;
+    if (!text)
+        return std::nullopt;
     return ProfileFile(std::move(*text));
 }
 
 // The caller sees C strings, so a zero byte in the file ends the text there.
-std::string_view up_to_zero(std::string_view text) { return text.substr(0, text.find('\0')); }
+std::string_view up_to_zero(std::string_view text) {
+    return text.substr(0, text.find('\0'));
+}
 
 // Copies at most size - 1 characters and a zero; size is at least 1.
 int copy_text(std::string_view text, LPSTR buffer, int size) {
@@ -51,7 +57,8 @@ int copy_list(const std::vector<std::string_view>& names, LPSTR buffer, int size
         std::memcpy(buffer, list.data(), list.size());
         buffer[list.size()] = '\0';
         // An empty list still ends in two zeros where there is room for them.
-        if (list.empty() && room >= 2) buffer[1] = '\0';
+        if (list.empty() && room >= 2)
+            buffer[1] = '\0';
         return static_cast<int>(list.size());
     }
     if (room < 2) {
@@ -70,7 +77,8 @@ UINT parse_uint16(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
     uint32_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         value = (value * 10 + static_cast<uint32_t>(text[i] - '0')) & 0xFFFF;
@@ -82,31 +90,39 @@ UINT parse_uint16(std::string_view text) {
 
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName) {
     const UINT fallback = static_cast<UINT>(defaultValue);
-    if (!section || !key) return fallback;
+    if (!section || !key)
+        return fallback;
     const std::optional<ProfileFile> file = load(fileName);
-    if (!file) return fallback;
+    if (!file)
+        return fallback;
     const std::optional<std::string_view> value = file->value(section, key);
-    if (!value || up_to_zero(*value).empty()) return fallback;
+    if (!value || up_to_zero(*value).empty())
+        return fallback;
     return parse_uint16(up_to_zero(*value));
 }
 
-int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
-                            int size, LPCSTR fileName) {
-    if (!buffer || size <= 0) return 0;
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size,
+                            LPCSTR fileName) {
+    if (!buffer || size <= 0)
+        return 0;
     const std::optional<ProfileFile> file = section ? load(fileName) : std::nullopt;
     if (!key) {
         std::optional<std::vector<std::string_view>> names;
-        if (file) names = file->keys(section);
+        if (file)
+            names = file->keys(section);
         return copy_list(names ? *names : std::vector<std::string_view>{}, buffer, size);
     }
     std::optional<std::string_view> value;
-    if (file) value = file->value(section, key);
-    if (value) return copy_text(up_to_zero(*value), buffer, size);
+    if (file)
+        value = file->value(section, key);
+    if (value)
+        return copy_text(up_to_zero(*value), buffer, size);
     return copy_text(defaultValue ? defaultValue : "", buffer, size);
 }
 
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
-    if (!section || !fileName) return FALSE;
+    if (!section || !fileName)
+        return FALSE;
     const bool written =
         user_store().update(fileName, [&](const std::string* text) -> std::optional<std::string> {
             ProfileFile file(text ? *text : std::string());

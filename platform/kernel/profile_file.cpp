@@ -13,7 +13,9 @@ namespace {
 
 constexpr size_t npos = std::string::npos;
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trim(std::string_view text) {
     while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
@@ -51,7 +53,9 @@ bool valid_key_name(std::string_view name) {
 
 }  // namespace
 
-ProfileFile::ProfileFile(std::string text) : m_text(std::move(text)) { parse(); }
+ProfileFile::ProfileFile(std::string text) : m_text(std::move(text)) {
+    parse();
+}
 
 void ProfileFile::parse() {
     m_lines.clear();
@@ -132,7 +136,8 @@ std::string_view ProfileFile::line_end_style() const {
 std::optional<std::string_view> ProfileFile::value(std::string_view section,
                                                    std::string_view key) const {
     const size_t header = find_section(section);
-    if (header == npos) return std::nullopt;
+    if (header == npos)
+        return std::nullopt;
     key = trim(key);
     const size_t end = section_end(header);
     for (size_t i = header + 1; i < end; ++i) {
@@ -147,14 +152,17 @@ std::optional<std::string_view> ProfileFile::value(std::string_view section,
 
 std::optional<std::vector<std::string_view>> ProfileFile::keys(std::string_view section) const {
     const size_t header = find_section(section);
-    if (header == npos) return std::nullopt;
+    if (header == npos)
+        return std::nullopt;
     std::vector<std::string_view> names;
     std::unordered_set<std::string> seen;
     const size_t end = section_end(header);
     for (size_t i = header + 1; i < end; ++i) {
-        if (m_lines[i].kind != Kind::kKey) continue;
+        if (m_lines[i].kind != Kind::kKey)
+            continue;
         const std::string_view name = name_of(m_lines[i]);
-        if (seen.insert(folded(name)).second) names.push_back(name);
+        if (seen.insert(folded(name)).second)
+            names.push_back(name);
     }
     return names;
 }
@@ -163,24 +171,30 @@ std::vector<std::string_view> ProfileFile::sections() const {
     std::vector<std::string_view> names;
     std::unordered_set<std::string> seen;
     for (const Line& line : m_lines) {
-        if (line.kind != Kind::kSection) continue;
+        if (line.kind != Kind::kSection)
+            continue;
         const std::string_view name = name_of(line);
-        if (seen.insert(folded(name)).second) names.push_back(name);
+        if (seen.insert(folded(name)).second)
+            names.push_back(name);
     }
     return names;
 }
 
 void ProfileFile::insert_lines(size_t pos, std::string text) {
-    if (text.empty()) return;
-    if (text.front() == '\n' && pos > 0 && m_text[pos - 1] == '\r') text.insert(0, 1, '\r');
-    if (text.back() == '\r' && pos < m_text.size() && m_text[pos] == '\n') text.push_back('\n');
+    if (text.empty())
+        return;
+    if (text.front() == '\n' && pos > 0 && m_text[pos - 1] == '\r')
+        text.insert(0, 1, '\r');
+    if (text.back() == '\r' && pos < m_text.size() && m_text[pos] == '\n')
+        text.push_back('\n');
     m_text.insert(pos, text);
 }
 
 bool ProfileFile::set(std::string_view section, std::string_view key, std::string_view value) {
     section = trim(section);
     key = trim(key);
-    if (!valid_section_name(section) || !valid_key_name(key) || has_line_end(value)) return false;
+    if (!valid_section_name(section) || !valid_key_name(key) || has_line_end(value))
+        return false;
 
     const std::string eol(line_end_style());
     const std::string key_line = std::string(key) + "=" + std::string(value) + eol;
@@ -189,10 +203,10 @@ bool ProfileFile::set(std::string_view section, std::string_view key, std::strin
         std::string tail;
         if (!m_lines.empty()) {
             const Line& last = m_lines.back();
-            if (last.next == last.end) tail += eol;
-            if (last.kind != Kind::kOther || !trim(std::string_view(m_text).substr(
-                                                     last.begin, last.end - last.begin))
-                                                     .empty()) {
+            if (last.next == last.end)
+                tail += eol;
+            if (last.kind != Kind::kOther ||
+                !trim(std::string_view(m_text).substr(last.begin, last.end - last.begin)).empty()) {
                 tail += eol;
             }
         }
@@ -206,7 +220,8 @@ bool ProfileFile::set(std::string_view section, std::string_view key, std::strin
     const size_t end = section_end(header);
     for (size_t i = header + 1; i < end; ++i) {
         const Line& line = m_lines[i];
-        if (line.kind != Kind::kKey) continue;
+        if (line.kind != Kind::kKey)
+            continue;
         if (ansi_equal_nocase(name_of(line), key)) {
             // Blanks after '=' stay; the old value and any blanks after it go.
             m_text.replace(line.value_begin, line.end - line.value_begin, value);
@@ -225,7 +240,8 @@ bool ProfileFile::set(std::string_view section, std::string_view key, std::strin
 
 void ProfileFile::remove_key(std::string_view section, std::string_view key) {
     const size_t header = find_section(section);
-    if (header == npos) return;
+    if (header == npos)
+        return;
     key = trim(key);
     // From the back, so that the offsets of the lines still to go stay right.
     for (size_t i = section_end(header); i-- > header + 1;) {

@@ -17,7 +17,7 @@
 namespace win16::detail {
 
 class ProfileFile {
-public:
+  public:
     ProfileFile() = default;
     explicit ProfileFile(std::string text);
 
@@ -44,7 +44,7 @@ public:
     // Removes every section of that name: its header and all lines up to the next header.
     void remove_section(std::string_view section);
 
-private:
+  private:
     enum class Kind : uint8_t { kOther, kSection, kKey };
     struct Line {
         size_t begin = 0;  // the first byte of the line

@@ -29,7 +29,7 @@ constexpr auto kLockWait = std::chrono::seconds(2);
 constexpr auto kLockRetry = std::chrono::milliseconds(2);
 
 class UniqueFd {
-public:
+  public:
     explicit UniqueFd(int fd = -1) : m_fd(fd) {}
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
@@ -44,7 +44,7 @@ public:
         return ok;
     }
 
-private:
+  private:
     int m_fd;
 };
 
@@ -82,14 +82,18 @@ ReadResult read_file(const std::filesystem::path& path) {
             (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::kMissing : ReadStatus::kFailed;
         return result;
     }
-    if (::fstat(fd.get(), &result.info) != 0 || !S_ISREG(result.info.st_mode)) return result;
+    if (::fstat(fd.get(), &result.info) != 0 || !S_ISREG(result.info.st_mode))
+        return result;
     result.text.reserve(static_cast<size_t>(result.info.st_size));
     char chunk[16384];
     for (;;) {
         const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return result;
-        if (got == 0) break;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return result;
+        if (got == 0)
+            break;
         result.text.append(chunk, static_cast<size_t>(got));
     }
     result.status = ReadStatus::kOk;
@@ -100,8 +104,10 @@ bool write_all(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
         done += static_cast<size_t>(put);
     }
     return true;
@@ -114,10 +120,12 @@ bool make_folders(const std::filesystem::path& folder) {
         partial /= part;
         struct stat info {};
         if (::stat(partial.c_str(), &info) == 0) {
-            if (!S_ISDIR(info.st_mode)) return false;
+            if (!S_ISDIR(info.st_mode))
+                return false;
             continue;
         }
-        if (::mkdir(partial.c_str(), kNewFolderMode) != 0 && errno != EEXIST) return false;
+        if (::mkdir(partial.c_str(), kNewFolderMode) != 0 && errno != EEXIST)
+            return false;
     }
     return true;
 }
@@ -125,18 +133,23 @@ bool make_folders(const std::filesystem::path& folder) {
 // A symbolic link is followed, so the file it names is the one replaced, not the link.
 std::optional<std::filesystem::path> resolve_link(const std::filesystem::path& path) {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
     char resolved[PATH_MAX];
-    if (!::realpath(path.c_str(), resolved)) return std::nullopt;
+    if (!::realpath(path.c_str(), resolved))
+        return std::nullopt;
     return std::filesystem::path(resolved);
 }
 
 bool lock_exclusive(int fd) {
     const auto give_up = std::chrono::steady_clock::now() + kLockWait;
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-        if (errno != EWOULDBLOCK && errno != EINTR) return false;
-        if (std::chrono::steady_clock::now() >= give_up) return false;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() >= give_up)
+            return false;
         std::this_thread::sleep_for(kLockRetry);
     }
 }
@@ -147,7 +160,8 @@ bool replace_file(const std::filesystem::path& target, const std::filesystem::pa
                   const std::string& text, const struct stat* old_info) {
     std::string temp_name = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     UniqueFd fd(::mkostemp(temp_name.data(), O_CLOEXEC));
-    if (!fd.valid()) return false;
+    if (!fd.valid())
+        return false;
     bool ok = true;
     if (old_info) {
         ok = ::fchmod(fd.get(), old_info->st_mode & 07777) == 0;
@@ -167,7 +181,8 @@ bool replace_file(const std::filesystem::path& target, const std::filesystem::pa
     // The rename is in the folder; flushing it makes it last through a crash. Some file
     // systems cannot flush a folder, and the new file is in place either way.
     UniqueFd folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder_fd.valid()) ::fsync(folder_fd.get());
+    if (folder_fd.valid())
+        ::fsync(folder_fd.get());
     return true;
 }
 
@@ -176,12 +191,14 @@ bool replace_file(const std::filesystem::path& target, const std::filesystem::pa
 ConfigEnvironment ConfigEnvironment::from_process() {
     ConfigEnvironment environment{getenv_or_empty("MORVELLE_CONFIG_DIR"),
                                   getenv_or_empty("XDG_CONFIG_HOME"), getenv_or_empty("HOME")};
-    if (environment.home.empty()) environment.home = home_from_passwd();
+    if (environment.home.empty())
+        environment.home = home_from_passwd();
     return environment;
 }
 
 std::filesystem::path config_dir(const ConfigEnvironment& environment) {
-    if (!environment.morvelle_config_dir.empty()) return environment.morvelle_config_dir;
+    if (!environment.morvelle_config_dir.empty())
+        return environment.morvelle_config_dir;
     // A relative $XDG_CONFIG_HOME is invalid and to be ignored, says the base directory rule.
     if (!environment.xdg_config_home.empty() && environment.xdg_config_home.front() == '/') {
         return std::filesystem::path(environment.xdg_config_home) / "morvelle";
@@ -196,53 +213,69 @@ ProfileStore::ProfileStore(std::filesystem::path config_dir)
     : m_config_dir(std::move(config_dir)) {}
 
 std::filesystem::path ProfileStore::locate(std::string_view name) const {
-    if (name.empty()) return {};
-    if (name.find('/') != std::string_view::npos) return std::filesystem::path(name);
-    if (m_config_dir.empty()) return {};
+    if (name.empty())
+        return {};
+    if (name.find('/') != std::string_view::npos)
+        return std::filesystem::path(name);
+    if (m_config_dir.empty())
+        return {};
     return m_config_dir / name;
 }
 
 std::optional<std::string> ProfileStore::read(std::string_view name) const {
     const std::filesystem::path path = locate(name);
-    if (path.empty()) return std::nullopt;
+    if (path.empty())
+        return std::nullopt;
     ReadResult result = read_file(path);
-    if (result.status != ReadStatus::kOk) return std::nullopt;
+    if (result.status != ReadStatus::kOk)
+        return std::nullopt;
     return std::move(result.text);
 }
 
 bool ProfileStore::update(std::string_view name, const Editor& edit) const {
     const std::filesystem::path path = locate(name);
-    if (path.empty()) return false;
+    if (path.empty())
+        return false;
 
     // Removing something from a file that is not there changes nothing and makes no folder.
     if (read_file(path).status == ReadStatus::kMissing) {
         const std::optional<std::string> fresh = edit(nullptr);
-        if (!fresh) return false;
-        if (fresh->empty()) return true;
+        if (!fresh)
+            return false;
+        if (fresh->empty())
+            return true;
     }
 
-    if (name.find('/') == std::string_view::npos && !make_folders(m_config_dir)) return false;
+    if (name.find('/') == std::string_view::npos && !make_folders(m_config_dir))
+        return false;
     const std::optional<std::filesystem::path> target = resolve_link(path);
-    if (!target) return false;
+    if (!target)
+        return false;
     std::filesystem::path folder = target->parent_path();
-    if (folder.empty()) folder = ".";
+    if (folder.empty())
+        folder = ".";
 
     const std::string lock_name = target->string() + ".lock";
     UniqueFd lock(::open(lock_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, kNewFileMode));
-    if (!lock.valid() || !lock_exclusive(lock.get())) return false;
+    if (!lock.valid() || !lock_exclusive(lock.get()))
+        return false;
 
     const ReadResult current = read_file(*target);
-    if (current.status == ReadStatus::kFailed) return false;
+    if (current.status == ReadStatus::kFailed)
+        return false;
     const bool existed = current.status == ReadStatus::kOk;
     if (existed) {
         // A file we may not write stays as it is, even where the folder would let us replace it.
         UniqueFd writable(::open(target->c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-        if (!writable.valid()) return false;
+        if (!writable.valid())
+            return false;
     }
 
     const std::optional<std::string> text = edit(existed ? &current.text : nullptr);
-    if (!text) return false;
-    if (existed ? *text == current.text : text->empty()) return true;
+    if (!text)
+        return false;
+    if (existed ? *text == current.text : text->empty())
+        return true;
     return replace_file(*target, folder, *text, existed ? &current.info : nullptr);
 }
 

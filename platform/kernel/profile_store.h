@@ -24,7 +24,7 @@ struct ConfigEnvironment {
 std::filesystem::path config_dir(const ConfigEnvironment& environment);
 
 class ProfileStore {
-public:
+  public:
     explicit ProfileStore(std::filesystem::path config_dir);
 
     // A name without a '/' is a file in the configuration folder; any other name is used as
@@ -42,7 +42,7 @@ public:
     using Editor = std::function<std::optional<std::string>(const std::string* text)>;
     bool update(std::string_view name, const Editor& edit) const;
 
-private:
+  private:
     std::filesystem::path m_config_dir;
 };
 

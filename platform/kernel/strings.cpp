@@ -1,6 +1,8 @@
 // lstrlen, lstrcmpi and wsprintf with the rules of Windows 3.1: the ANSI character set for
 // letter case, and 16-bit numbers unless a format says 'l'.
+#include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -13,11 +15,12 @@ namespace {
 constexpr size_t kMaxOutput = 1024;
 
 class Output {
-public:
+  public:
     explicit Output(char* buffer) : m_buffer(buffer) {}
 
     void put(char c) {
-        if (m_count < kMaxOutput - 1) m_buffer[m_count++] = c;
+        if (m_count < kMaxOutput - 1)
+            m_buffer[m_count++] = c;
     }
     void put(char c, size_t times) {
         for (; times > 0 && m_count < kMaxOutput - 1; --times) put(c);
@@ -30,7 +33,7 @@ public:
         return static_cast<int>(m_count);
     }
 
-private:
+  private:
     char* m_buffer;
     size_t m_count = 0;
 };
@@ -79,20 +82,22 @@ void put_number(Output& out, const Spec& spec, bool negative, uint32_t magnitude
     // A precision asks for at least that many digits.
     const size_t wanted = spec.precision > 0 ? static_cast<size_t>(spec.precision) : 0;
     while (sizeof text - end < std::min(wanted, sizeof text)) text[--end] = '0';
-    put_padded(out, spec, negative ? "-" : "",
-               std::string_view(text + end, sizeof text - end));
+    put_padded(out, spec, negative ? "-" : "", std::string_view(text + end, sizeof text - end));
 }
 
 }  // namespace
 
-int lstrlen(LPCSTR text) { return text ? static_cast<int>(std::strlen(text)) : 0; }
+int lstrlen(LPCSTR text) {
+    return text ? static_cast<int>(std::strlen(text)) : 0;
+}
 
 int lstrcmpi(LPCSTR a, LPCSTR b) {
     return win16::detail::ansi_compare_nocase(a ? a : "", b ? b : "");
 }
 
 int wsprintf(LPSTR buffer, LPCSTR format, ...) {
-    if (!buffer) return 0;
+    if (!buffer)
+        return 0;
     Output out(buffer);
     va_list args;
     va_start(args, format);
@@ -119,9 +124,11 @@ int wsprintf(LPSTR buffer, LPCSTR format, ...) {
         }
         // Without 'l' a number is a 16-bit WORD or int, which arrives widened to int.
         const bool is_long = *p == 'l';
-        if (is_long) ++p;
+        if (is_long)
+            ++p;
         const char type = *p;
-        if (type == '\0') break;
+        if (type == '\0')
+            break;
         ++p;
         switch (type) {
             case 'd':
@@ -148,7 +155,8 @@ int wsprintf(LPSTR buffer, LPCSTR format, ...) {
             }
             case 's': {
                 const char* text = va_arg(args, const char*);
-                if (!text) text = "(null)";
+                if (!text)
+                    text = "(null)";
                 const size_t length = spec.precision >= 0
                                           ? strnlen(text, static_cast<size_t>(spec.precision))
                                           : std::strlen(text);

@@ -1,16 +1,29 @@
-// morvelle: the program on a display. Picks the display, joins the arguments into the command
-// line, runs the program and exits with its code; 255 when the platform cannot start.
+// morvelle: the program on a display. Picks the display (MORVELLE_DISPLAY: sdl, the default, or
+// headless), takes the desktop picture, joins the arguments into the command line, runs the
+// program and exits with its code.
+//
+// Exit codes besides the program's own: 255 when the platform cannot start or its display
+// fails under it; 128 + N when signal N (SIGTERM, SIGINT, SIGHUP) ended the run.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop/builtin/builtin_desktop.h"
 #include "desktop/image/desktop_image.h"
+#include "desktop/x11/x11_desktop.h"
 #include "display/headless/headless_display.h"
+#include "display/sdl/sdl_display.h"
+#include "display/sdl/stop_signals.h"
+#include "startup/instance_lock.h"
 #include "startup/startup.h"
 
 using namespace win16::detail;
@@ -18,56 +31,226 @@ using namespace win16::detail;
 namespace {
 
 constexpr int kCannotStart = 255;
+constexpr int kLargestSide = 8192;
+constexpr UINT kDrawTimerId = 200;  // the saver's drawing tick, for MORVELLE_STATS
 
 const char* env_or(const char* name, const char* fallback) {
     const char* value = std::getenv(name);
     return value && *value ? value : fallback;
 }
 
-// The size of the headless screen: MORVELLE_WINDOW=WxH, else 640 x 480.
-bool headless_size(int& width, int& height) {
-    width = 640;
-    height = 480;
+// MORVELLE_WINDOW=WxH; false when it is set but not of that form.
+bool window_size(int& width, int& height) {
+    width = height = 0;
     const char* window = std::getenv("MORVELLE_WINDOW");
-    if (!window || !*window) return true;
+    if (!window || !*window)
+        return true;
     char tail = 0;
-    return std::sscanf(window, "%dx%d%c", &width, &height, &tail) == 2 && width > 0 &&
-           height > 0 && width <= 8192 && height <= 8192;
+    return std::sscanf(window, "%dx%d%c", &width, &height, &tail) == 2 && width > 0 && height > 0 &&
+           width <= kLargestSide && height <= kLargestSide;
+}
+
+// The picture named by MORVELLE_DESKTOP, else the built-in one.
+Surface fallback_desktop(int width, int height) {
+    const char* picture = std::getenv("MORVELLE_DESKTOP");
+    if (picture && *picture) {
+        try {
+            return load_desktop_picture(picture, width, height);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "morvelle: cannot read MORVELLE_DESKTOP: %s\n", error.what());
+        }
+    }
+    return draw_builtin_desktop(width, height);
 }
 
 std::unique_ptr<Platform> start_headless() {
     int width = 0, height = 0;
-    if (!headless_size(width, height))
+    if (!window_size(width, height))
         throw std::runtime_error("MORVELLE_WINDOW must be WxH, each from 1 to 8192");
-    const char* picture = std::getenv("MORVELLE_DESKTOP");
-    Surface desktop = picture && *picture ? load_desktop_picture(picture, width, height)
-                                          : draw_builtin_desktop(width, height);
-    return std::make_unique<Platform>(std::make_unique<HeadlessDisplay>(std::move(desktop)),
-                                      std::make_unique<RealClock>());
+    if (!width) {
+        width = 640;
+        height = 480;
+    }
+    return std::make_unique<Platform>(
+        std::make_unique<HeadlessDisplay>(fallback_desktop(width, height)),
+        std::make_unique<RealClock>());
+}
+
+// GetTickCount counts milliseconds since the system started, as it did on Windows, so the
+// seed the saver takes from it differs from run to run; a clock that started with the process
+// would give nearly every run the same first effect.
+class UptimeClock final : public Clock {
+  public:
+    uint32_t now() const override {
+        timespec since_boot{};
+        clock_gettime(CLOCK_MONOTONIC, &since_boot);
+        auto ms = static_cast<uint32_t>(static_cast<uint64_t>(since_boot.tv_sec) * 1000 +
+                                        since_boot.tv_nsec / 1000000);
+        if (!m_first)
+            m_first = ms;
+        return ms;
+    }
+    // The first reading of the run, which the saver takes for its seed (MORVELLE_STATS).
+    std::optional<uint32_t> first_reading() const { return m_first; }
+    void sleep_until(uint32_t deadline) override {
+        int32_t wait = static_cast<int32_t>(deadline - now());
+        if (wait > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    }
+    bool is_virtual() const override { return false; }
+
+  private:
+    mutable std::optional<uint32_t> m_first;
+};
+
+bool wayland_session() {
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    return (session && std::strcmp(session, "wayland") == 0) || std::getenv("WAYLAND_DISPLAY");
+}
+
+std::unique_ptr<Platform> start_sdl(SdlDisplay*& display) {
+    SdlDisplayOptions options;
+    if (!window_size(options.window_width, options.window_height))
+        throw std::runtime_error("MORVELLE_WINDOW must be WxH, each from 1 to 8192");
+    options.presenter = env_or("MORVELLE_PRESENTER", "");
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        throw std::runtime_error("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+    options.video_drivers = wayland_session() ? "wayland,x11" : "x11";
+
+    // The desktop as the user left it, read before any window of ours exists.
+    std::optional<X11Desktop> x11;
+    std::string why_not;
+    if (wayland_session())
+        why_not = "a Wayland session";
+    else if (!std::getenv("DISPLAY"))
+        why_not = "no X11 display";
+    else if (!(x11 = read_x11_desktop()))
+        why_not = "cannot reach the X server";
+    else if (!x11->picture)
+        why_not = x11->problem;
+    if (x11) {
+        options.cover_width = x11->width;
+        options.cover_height = x11->height;
+    }
+    auto desktop = [&](int width, int height) {
+        if (x11 && x11->picture) {
+            if (x11->picture->width() == width && x11->picture->height() == height)
+                return std::move(*x11->picture);
+            return scale_nearest(*x11->picture, width, height);
+        }
+        const char* picture = std::getenv("MORVELLE_DESKTOP");
+        std::fprintf(stderr, "morvelle: the screen cannot be read (%s); showing %s\n",
+                     why_not.c_str(), picture && *picture ? picture : "the built-in desktop");
+        return fallback_desktop(width, height);
+    };
+    auto sdl = std::make_unique<SdlDisplay>(options, desktop);
+    display = sdl.get();
+    return std::make_unique<Platform>(std::move(sdl), std::make_unique<UptimeClock>());
+}
+
+// What MORVELLE_STATS collects about the drawing ticks, for the end-to-end benchmark.
+struct TickStats {
+    uint64_t ticks = 0;
+    uint32_t first = 0, last = 0;  // clock readings of the first and last tick
+    uint32_t scheduled = 0;        // when the last tick was due
+    uint32_t most_late = 0;
+    uint64_t late_over_5ms = 0;
+};
+
+void watch_ticks(Platform& platform, TickStats& stats) {
+    platform.set_dispatch_observer([&platform, &stats](const MSG& msg) {
+        if (msg.message != WM_TIMER || msg.wParam != kDrawTimerId)
+            return;
+        const Timer* timer = platform.timers().find(msg.hwnd, kDrawTimerId);
+        if (!timer)
+            return;
+        // The table has moved the timer one period on; a timer more than a period late is
+        // moved from now instead, so its lateness is measured from the previous due time.
+        uint32_t due = timer->due - timer->period;
+        if (stats.ticks && due - stats.scheduled != timer->period)
+            due = stats.scheduled + timer->period;
+        uint32_t late = msg.time - due;
+        if (!stats.ticks)
+            stats.first = msg.time;
+        stats.last = msg.time;
+        stats.scheduled = due;
+        stats.most_late = std::max(stats.most_late, late);
+        if (late > 5)
+            ++stats.late_over_5ms;
+        ++stats.ticks;
+    });
+}
+
+void write_stats(const char* path, const TickStats& ticks, const SdlDisplay* display,
+                 const Clock& clock) {
+    std::ofstream out(path);
+    out << "{\"ticks\": " << ticks.ticks << ", \"first_tick_ms\": " << ticks.first
+        << ", \"last_tick_ms\": " << ticks.last << ", \"most_late_ms\": " << ticks.most_late
+        << ", \"late_over_5ms\": " << ticks.late_over_5ms;
+    if (auto* uptime = dynamic_cast<const UptimeClock*>(&clock); uptime && uptime->first_reading())
+        out << ", \"first_clock_ms\": " << *uptime->first_reading();
+    if (display) {
+        const PresentStats& s = display->stats();
+        out << ", \"frames\": " << s.frames << ", \"pixels_presented\": " << s.pixels_presented
+            << ", \"pixels_changed\": " << s.pixels_changed << ", \"presents\": " << s.presents
+            << ", \"rects\": " << s.rects
+            << ", \"full_screen_presents\": " << s.full_screen_presents
+            << ", \"first_frame_ns\": " << s.first_frame_ns << ", \"presenter\": \"" << s.presenter
+            << "\"";
+    }
+    out << "}\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    std::string display = env_or("MORVELLE_DISPLAY", "sdl");
+    std::string display_name = env_or("MORVELLE_DISPLAY", "sdl");
     std::unique_ptr<Platform> platform;
+    std::unique_ptr<InstanceLock> lock;
+    SdlDisplay* sdl = nullptr;
     try {
-        if (display == "headless") {
+        if (display_name == "headless") {
             platform = start_headless();
-        } else if (display == "sdl") {
-            std::fprintf(stderr,
-                         "morvelle: this build has no screen display yet; "
-                         "run morvelle-render for a preview or set MORVELLE_DISPLAY=headless\n");
-            return kCannotStart;
+        } else if (display_name == "sdl") {
+            install_stop_signals();
+            try {
+                lock =
+                    std::make_unique<InstanceLock>(instance_lock_folder(), instance_display_name());
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "morvelle: no check for a saver already running: %s\n",
+                             error.what());
+            }
+            platform = start_sdl(sdl);
         } else {
-            std::fprintf(stderr, "morvelle: unknown display '%s' (MORVELLE_DISPLAY is sdl or headless)\n",
-                         display.c_str());
+            std::fprintf(stderr,
+                         "morvelle: unknown display '%s' (MORVELLE_DISPLAY is sdl or headless)\n",
+                         display_name.c_str());
             return kCannotStart;
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "morvelle: cannot start: %s\n", error.what());
         return kCannotStart;
     }
-    return run_program(*platform, join_arguments(arguments), false);
+
+    const char* stats_path = std::getenv("MORVELLE_STATS");
+    TickStats ticks;
+    if (stats_path && *stats_path)
+        watch_ticks(*platform, ticks);
+    bool previous_instance = lock && lock->held_elsewhere();
+    int code = 0;
+    try {
+        code = run_program(*platform, join_arguments(arguments), previous_instance);
+    } catch (const DisplayStopped& stop) {
+        code = stop.exit_code;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "morvelle: %s\n", error.what());
+        code = kCannotStart;
+    }
+    platform->set_dispatch_observer({});
+    if (stats_path && *stats_path)
+        write_stats(stats_path, ticks, sdl, platform->clock());
+    // The display goes first, giving the keyboard, the pointer and the screen back.
+    platform.reset();
+    return code;
 }

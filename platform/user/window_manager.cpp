@@ -36,6 +36,7 @@ HWND WindowManager::allocate_handle() {
 
 Window& WindowManager::add(Window window) {
     window.handle = allocate_handle();
+    window.serial = m_next_serial++;
     auto& stored = *m_windows.emplace(window.handle, std::make_unique<Window>(std::move(window)))
                         .first->second;
     if (!stored.is_child()) {
@@ -92,35 +93,114 @@ std::vector<Rect> subtract_rects(const Rect& area, const std::vector<Rect>& hole
     return pieces;
 }
 
-std::vector<Rect> WindowManager::visible_region(HWND handle) const {
+HWND WindowManager::top_level_of(HWND handle) const {
     const Window* window = find(handle);
-    if (!window) return {};
-    HWND top = handle;
-    while (const Window* w = find(top)) {
-        if (!w->is_child()) break;
-        top = w->parent;
+    while (window && window->is_child()) {
+        const Window* parent = find(window->parent);
+        if (!parent) break;
+        window = parent;
     }
+    return window ? window->handle : 0;
+}
+
+bool WindowManager::is_shown(HWND handle) const {
+    for (const Window* window = find(handle); window;
+         window = window->is_child() ? find(window->parent) : nullptr)
+        if (!window->visible) return false;
+    return exists(handle);
+}
+
+bool WindowManager::accepts_input(HWND handle) const {
+    for (const Window* window = find(handle); window;
+         window = window->is_child() ? find(window->parent) : nullptr)
+        if (!window->is_enabled()) return false;
+    return exists(handle);
+}
+
+std::vector<HWND> WindowManager::children_of(HWND parent) const {
+    std::vector<const Window*> found;
+    for (const auto& [handle, window] : m_windows)
+        if (window->is_child() && window->parent == parent) found.push_back(window.get());
+    std::sort(found.begin(), found.end(),
+              [](const Window* a, const Window* b) { return a->serial < b->serial; });
+    std::vector<HWND> handles;
+    for (const Window* window : found) handles.push_back(window->handle);
+    return handles;
+}
+
+bool WindowManager::is_descendant(HWND handle, HWND ancestor) const {
+    for (const Window* window = find(handle); window && window->is_child();) {
+        if (window->parent == ancestor) return true;
+        window = find(window->parent);
+    }
+    return false;
+}
+
+namespace {
+std::vector<Rect> region_within(const WindowManager& windows, HWND handle, Rect area) {
+    if (!windows.is_shown(handle)) return {};
+    const Window* window = windows.find(handle);
+    for (const Window* parent = window->is_child() ? windows.find(window->parent) : nullptr; parent;
+         parent = parent->is_child() ? windows.find(parent->parent) : nullptr)
+        area = area.intersect(parent->client_rect());
+    HWND top = windows.top_level_of(handle);
     std::vector<Rect> covering;
-    for (HWND above : m_stacking) {
+    for (HWND above : windows.stacking()) {
         if (above == top) break;
-        const Window* other = find(above);
+        const Window* other = windows.find(above);
         if (other && other->visible) covering.push_back(other->rect);
     }
-    return subtract_rects(window->rect, covering);
+    return subtract_rects(area, covering);
+}
+}  // namespace
+
+std::vector<Rect> WindowManager::visible_region(HWND handle) const {
+    const Window* window = find(handle);
+    return window ? region_within(*this, handle, window->client_rect()) : std::vector<Rect>{};
+}
+
+std::vector<Rect> WindowManager::visible_window_region(HWND handle) const {
+    const Window* window = find(handle);
+    return window ? region_within(*this, handle, window->rect) : std::vector<Rect>{};
 }
 
 HWND WindowManager::window_at(int x, int y) const {
     for (HWND handle : m_stacking) {
         const Window* window = find(handle);
-        if (window->visible && window->rect.contains(x, y)) return handle;
+        if (!window->visible || !window->rect.contains(x, y)) continue;
+        // Down through the children: a later sibling lies above an earlier one.
+        HWND found = handle;
+        for (bool deeper = true; deeper;) {
+            deeper = false;
+            const Window* current = find(found);
+            if (!current->client_rect().contains(x, y)) break;
+            auto children = children_of(found);
+            for (auto it = children.rbegin(); it != children.rend(); ++it) {
+                const Window* child = find(*it);
+                if (child->visible && child->rect.contains(x, y)) {
+                    found = *it;
+                    deeper = true;
+                    break;
+                }
+            }
+        }
+        return found;
     }
     return 0;
 }
 
 std::optional<HWND> WindowManager::next_to_paint() const {
-    for (const auto& [handle, window] : m_windows)
-        if (window->needs_paint && window->visible) return handle;
-    return std::nullopt;
+    // A parent paints before its children, so they draw over what it erased.
+    std::optional<HWND> chosen;
+    uint32_t serial = 0;
+    for (const auto& [handle, window] : m_windows) {
+        if (!window->needs_paint || !is_shown(handle)) continue;
+        if (!chosen || window->serial < serial) {
+            chosen = handle;
+            serial = window->serial;
+        }
+    }
+    return chosen;
 }
 
 }  // namespace win16::detail

@@ -26,10 +26,22 @@ public:
 
     // Top-level windows from the top of the stack down; topmost windows stay above the rest.
     const std::vector<HWND>& stacking() const { return m_stacking; }
-    // The visible part of a window: its rectangle less what visible windows above it cover.
+    // The visible part of a window's client area: inside every ancestor's client area, less
+    // what visible top-level windows above it cover. Empty when the window is not shown.
     std::vector<Rect> visible_region(HWND handle) const;
-    // The top-level window whose visible part holds the point, 0 for the desktop.
+    // The same for the whole window, its frame included.
+    std::vector<Rect> visible_window_region(HWND handle) const;
+    // The deepest shown window whose rectangle holds the point, 0 for the desktop.
     HWND window_at(int x, int y) const;
+    // The top-level window a window belongs to (itself when it is one).
+    HWND top_level_of(HWND handle) const;
+    // Shown: visible itself and every ancestor visible.
+    bool is_shown(HWND handle) const;
+    // Enabled itself and every ancestor enabled.
+    bool accepts_input(HWND handle) const;
+    // A window's children, in creation order (the lowest first).
+    std::vector<HWND> children_of(HWND parent) const;
+    bool is_descendant(HWND handle, HWND ancestor) const;
 
     HWND active = 0;
     HWND focus = 0;
@@ -48,6 +60,7 @@ private:
     std::map<HWND, std::unique_ptr<Window>> m_windows;
     std::vector<HWND> m_stacking;
     HWND m_next_handle = 0x0100;
+    uint32_t m_next_serial = 1;
     uint32_t m_generation = 1;
 };
 

@@ -156,11 +156,11 @@ TEST(EffectCrumbleTest, BlocksMoveDownByHalfTheirHeightAndBlackCreepsFromTheTop)
                 r.model.copy(x, y + (bh >> 1), bw, bh, x, y);
         }
         ASSERT_TRUE(r.model.matches(r.run.screen())) << "tick " << tick;
+        if (tick < 60) return;
+        // The top row is black by now, and nothing black came from the desktop, which has none.
+        for (int x = 0; x < W; ++x) EXPECT_EQ(r.run.screen().pixel(x, 0), 0u) << x;
     });
     ExpectSameDraws(r.random);
-    // The top rows are black by now, and nothing black came from the desktop, which has none.
-    const auto& screen = r.run.screen();
-    for (int x = 0; x < W; ++x) EXPECT_EQ(screen.pixel(x, 0), 0u) << x;
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ struct Options {
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+struct HelpWanted {};
 
 long parse_number(const std::string& text, const std::string& option, long low, long high) {
     size_t used = 0;
@@ -82,7 +83,7 @@ Options parse(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
-        if (option == "--help" || option == "-h") throw UsageError("");
+        if (option == "--help" || option == "-h") throw HelpWanted{};
         if (i + 1 >= argc) throw UsageError(option + " needs a value");
         std::string value = argv[++i];
         if (option == "--size") {
@@ -183,8 +184,11 @@ int main(int argc, char** argv) {
     Options options;
     try {
         options = parse(argc, argv);
+    } catch (const HelpWanted&) {
+        std::fputs(kUsage, stdout);
+        return 0;
     } catch (const UsageError& error) {
-        if (*error.what()) std::fprintf(stderr, "morvelle-render: %s\n", error.what());
+        std::fprintf(stderr, "morvelle-render: %s\n", error.what());
         std::fputs(kUsage, stderr);
         return kUsageError;
     }

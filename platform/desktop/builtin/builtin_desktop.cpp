@@ -48,9 +48,13 @@ constexpr Pixel yellow = 0xFFFF00;
 constexpr Pixel white = 0xFFFFFF;
 }  // namespace vga
 
-Rect inset(const Rect& r, int by) { return {r.left + by, r.top + by, r.right - by, r.bottom - by}; }
+Rect inset(const Rect& r, int by) {
+    return {r.left + by, r.top + by, r.right - by, r.bottom - by};
+}
 
-Rect rect_at(int x, int y, int w, int h) { return {x, y, x + w, y + h}; }
+Rect rect_at(int x, int y, int w, int h) {
+    return {x, y, x + w, y + h};
+}
 
 // A small integer hash, so that "random" details are the same on every run and machine.
 uint32_t mix(uint32_t v) {
@@ -64,7 +68,7 @@ uint32_t mix(uint32_t v) {
 
 // Draws onto a surface, never outside its clip rectangle.
 class Painter {
-public:
+  public:
     Painter(Surface& surface, const Rect& clip)
         : m_surface(surface), m_clip(clip.intersect(surface.bounds())) {}
 
@@ -74,14 +78,16 @@ public:
     void fill(const Rect& area, Pixel colour) { fill_rect(m_surface, area, colour, m_clip); }
     void fill(int x, int y, int w, int h, Pixel colour) { fill(rect_at(x, y, w, h), colour); }
     void dot(int x, int y, Pixel colour) {
-        if (m_clip.contains(x, y)) m_surface.set_pixel(x, y, colour);
+        if (m_clip.contains(x, y))
+            m_surface.set_pixel(x, y, colour);
     }
     void hline(int x, int y, int w, Pixel colour) { fill(x, y, w, 1, colour); }
     void vline(int x, int y, int h, Pixel colour) { fill(x, y, 1, h, colour); }
 
     // A one-pixel outline along the inside of `area`.
     void frame(const Rect& area, Pixel colour) {
-        if (area.empty()) return;
+        if (area.empty())
+            return;
         hline(area.left, area.top, area.width(), colour);
         hline(area.left, area.bottom - 1, area.width(), colour);
         vline(area.left, area.top, area.height(), colour);
@@ -95,7 +101,8 @@ public:
     void bevel(const Rect& area, Pixel light, Pixel dark, int depth = 1) {
         for (int i = 0; i < depth; ++i) {
             Rect r = inset(area, i);
-            if (r.empty()) return;
+            if (r.empty())
+                return;
             hline(r.left, r.top, r.width() - 1, light);
             vline(r.left, r.top, r.height() - 1, light);
             hline(r.left, r.bottom - 1, r.width(), dark);
@@ -120,7 +127,8 @@ public:
         int error = dx + dy;
         for (;;) {
             dot(x0, y0, colour);
-            if (x0 == x1 && y0 == y1) return;
+            if (x0 == x1 && y0 == y1)
+                return;
             const int twice = 2 * error;
             if (twice >= dy) {
                 error += dy;
@@ -140,7 +148,8 @@ public:
 
     // A filled ellipse centred on (cx, cy) reaching rx and ry pixels out.
     void ellipse(int cx, int cy, int rx, int ry, Pixel colour) {
-        if (rx < 0 || ry < 0) return;
+        if (rx < 0 || ry < 0)
+            return;
         for (int dy = -ry; dy <= ry; ++dy) {
             const int half = half_width(rx, ry, dy);
             hline(cx - half, cy + dy, 2 * half + 1, colour);
@@ -148,14 +157,14 @@ public:
     }
     // The outline of that ellipse, `thickness` pixels wide.
     void ellipse_outline(int cx, int cy, int rx, int ry, Pixel colour, int thickness = 1) {
-        if (rx < 0 || ry < 0) return;
+        if (rx < 0 || ry < 0)
+            return;
         const int irx = rx - thickness;
         const int iry = ry - thickness;
         for (int dy = -ry; dy <= ry; ++dy) {
             const int outer = half_width(rx, ry, dy);
-            const int inner = (irx >= 0 && iry >= 0 && std::abs(dy) <= iry)
-                                  ? half_width(irx, iry, dy)
-                                  : -1;
+            const int inner =
+                (irx >= 0 && iry >= 0 && std::abs(dy) <= iry) ? half_width(irx, iry, dy) : -1;
             if (inner < 0) {
                 hline(cx - outer, cy + dy, 2 * outer + 1, colour);
             } else {
@@ -181,18 +190,22 @@ public:
                 auto [bx, by] = points[static_cast<size_t>((i + 1) % 3)];
                 if (ay == by) {
                     if (y == ay) {
-                        low = std::min<double>({low, static_cast<double>(ax), static_cast<double>(bx)});
-                        high = std::max<double>({high, static_cast<double>(ax), static_cast<double>(bx)});
+                        low = std::min<double>(
+                            {low, static_cast<double>(ax), static_cast<double>(bx)});
+                        high = std::max<double>(
+                            {high, static_cast<double>(ax), static_cast<double>(bx)});
                     }
                     continue;
                 }
-                if (cy < std::min(ay, by) || cy > std::max(ay, by) + 1) continue;
+                if (cy < std::min(ay, by) || cy > std::max(ay, by) + 1)
+                    continue;
                 const double t = std::clamp((cy - ay) / (by - ay), 0.0, 1.0);
                 const double x = ax + t * (bx - ax);
                 low = std::min(low, x);
                 high = std::max(high, x);
             }
-            if (low > high) continue;
+            if (low > high)
+                continue;
             const int left = static_cast<int>(std::lround(low));
             const int right = static_cast<int>(std::lround(high));
             hline(left, y, right - left + 1, colour);
@@ -204,9 +217,10 @@ public:
         line(x2, y2, x0, y0, colour);
     }
 
-private:
+  private:
     static int half_width(int rx, int ry, int dy) {
-        if (ry == 0) return rx;
+        if (ry == 0)
+            return rx;
         const double t = static_cast<double>(dy) / (ry + 0.5);
         return static_cast<int>((rx + 0.5) * std::sqrt(std::max(0.0, 1.0 - t * t)));
     }
@@ -217,13 +231,15 @@ private:
 
 // Draws at an offset, so an icon can be written in its own 32x32 coordinates.
 class Pen {
-public:
+  public:
     Pen(Painter& painter, int x, int y) : m_p(painter), m_x(x), m_y(y) {}
     void fill(int x, int y, int w, int h, Pixel c) { m_p.fill(m_x + x, m_y + y, w, h, c); }
     void box(int x, int y, int w, int h, Pixel inside, Pixel outline) {
         m_p.box(rect_at(m_x + x, m_y + y, w, h), inside, outline);
     }
-    void frame(int x, int y, int w, int h, Pixel c) { m_p.frame(rect_at(m_x + x, m_y + y, w, h), c); }
+    void frame(int x, int y, int w, int h, Pixel c) {
+        m_p.frame(rect_at(m_x + x, m_y + y, w, h), c);
+    }
     void bevel(int x, int y, int w, int h, Pixel light, Pixel dark, int depth = 1) {
         m_p.bevel(rect_at(m_x + x, m_y + y, w, h), light, dark, depth);
     }
@@ -239,7 +255,9 @@ public:
     void thick_line(int x0, int y0, int x1, int y1, int w, Pixel c) {
         m_p.thick_line(m_x + x0, m_y + y0, m_x + x1, m_y + y1, w, c);
     }
-    void ellipse(int cx, int cy, int rx, int ry, Pixel c) { m_p.ellipse(m_x + cx, m_y + cy, rx, ry, c); }
+    void ellipse(int cx, int cy, int rx, int ry, Pixel c) {
+        m_p.ellipse(m_x + cx, m_y + cy, rx, ry, c);
+    }
     void ellipse_outline(int cx, int cy, int rx, int ry, Pixel c) {
         m_p.ellipse_outline(m_x + cx, m_y + cy, rx, ry, c);
     }
@@ -249,7 +267,7 @@ public:
         m_p.triangle(m_x + x0, m_y + y0, m_x + x1, m_y + y1, m_x + x2, m_y + y2, c);
     }
 
-private:
+  private:
     Painter& m_p;
     int m_x;
     int m_y;
@@ -291,14 +309,24 @@ enum Stroke : unsigned {
 };
 
 // Combinations that look like letters (o, n, c, e, u, h, f, 3, L, T, H, a, z, A).
-constexpr std::array<unsigned, 14> kLetterShapes = {
-    kLeft | kRight | kTop | kBottom, kLeft | kRight | kTop,    kLeft | kTop | kBottom,
-    kLeft | kTop | kMiddle | kBottom, kLeft | kRight | kBottom, kLeft | kRight | kMiddle,
-    kLeft | kTop | kMiddle,          kRight | kTop | kMiddle | kBottom, kLeft | kBottom,
-    kTop | kCentre,                  kLeft | kRight | kMiddle | kTop, kRight | kMiddle | kBottom | kTop,
-    kTop | kMiddle | kBottom,        kLeft | kRight | kTop | kMiddle | kBottom};
+constexpr std::array<unsigned, 14> kLetterShapes = {kLeft | kRight | kTop | kBottom,
+                                                    kLeft | kRight | kTop,
+                                                    kLeft | kTop | kBottom,
+                                                    kLeft | kTop | kMiddle | kBottom,
+                                                    kLeft | kRight | kBottom,
+                                                    kLeft | kRight | kMiddle,
+                                                    kLeft | kTop | kMiddle,
+                                                    kRight | kTop | kMiddle | kBottom,
+                                                    kLeft | kBottom,
+                                                    kTop | kCentre,
+                                                    kLeft | kRight | kMiddle | kTop,
+                                                    kRight | kMiddle | kBottom | kTop,
+                                                    kTop | kMiddle | kBottom,
+                                                    kLeft | kRight | kTop | kMiddle | kBottom};
 
-bool is_one_of(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
+bool is_one_of(char c, std::string_view set) {
+    return set.find(c) != std::string_view::npos;
+}
 
 Glyph glyph_for(char c) {
     Glyph g;
@@ -330,7 +358,8 @@ Glyph glyph_for(char c) {
         case '\\':
         case '/':
             g.width = 4;
-            for (int y = 0; y <= kBaseRow; ++y) g.set(c == '\\' ? y * 3 / kBaseRow : 3 - y * 3 / kBaseRow, y);
+            for (int y = 0; y <= kBaseRow; ++y)
+                g.set(c == '\\' ? y * 3 / kBaseRow : 3 - y * 3 / kBaseRow, y);
             return g;
         case '>':
         case '<':
@@ -349,8 +378,12 @@ Glyph glyph_for(char c) {
                      c == '(' || c == ')' ? kBaseRow - 1 : kBaseRow);
             g.bar(0, 0, 1);
             g.bar(kBaseRow, 0, 1);
-            if (c == '(') g.unset(0, 0), g.unset(0, kBaseRow);
-            if (c == ')') g.unset(1, 0), g.unset(1, kBaseRow);
+            // Round brackets lose their corners.
+            if (c == '(' || c == ')') {
+                const int corner = c == '(' ? 0 : 1;
+                g.unset(corner, 0);
+                g.unset(corner, kBaseRow);
+            }
             return g;
         case 'i':
         case 'j':
@@ -365,8 +398,10 @@ Glyph glyph_for(char c) {
         case '!':
             g.width = c == '1' ? 2 : 1;
             g.column(g.width - 1, 0, c == '!' ? kBaseRow - 2 : kBaseRow);
-            if (c == '!') g.set(0, kBaseRow);
-            if (c == '1') g.set(0, 1);
+            if (c == '!')
+                g.set(0, kBaseRow);
+            if (c == '1')
+                g.set(0, 1);
             return g;
         case 't':
         case 'f':
@@ -379,24 +414,37 @@ Glyph glyph_for(char c) {
     }
     const bool tall = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || !(c >= 'a' && c <= 'z');
     const bool wide = is_one_of(c, "mwMW");
-    g.width = wide ? 5 : tall ? 4 : 4;
+    g.width = wide ? 5 : 4;
     const int top = tall ? 0 : 2;
     const int middle = tall ? 3 : 4;
     const int right = g.width - 1;
     const uint32_t hash = mix(static_cast<uint8_t>(c) * 0x9E3779B9u + 17);
     unsigned shape = kLetterShapes[hash % kLetterShapes.size()];
-    if (wide) shape = kLeft | kRight | kCentre | (c == 'm' || c == 'M' ? kTop : kBottom);
-    if (shape & kLeft) g.column(0, top, kBaseRow);
-    if (shape & kRight) g.column(right, top, kBaseRow);
-    if (shape & kCentre) g.column(g.width / 2, top, kBaseRow);
-    if (shape & kTop) g.bar(top, 0, right);
-    if (shape & kMiddle) g.bar(middle, 0, right);
-    if (shape & kBottom) g.bar(kBaseRow, 0, right);
+    if (wide)
+        shape = kLeft | kRight | kCentre | (c == 'm' || c == 'M' ? kTop : kBottom);
+    if (shape & kLeft)
+        g.column(0, top, kBaseRow);
+    if (shape & kRight)
+        g.column(right, top, kBaseRow);
+    if (shape & kCentre)
+        g.column(g.width / 2, top, kBaseRow);
+    if (shape & kTop)
+        g.bar(top, 0, right);
+    if (shape & kMiddle)
+        g.bar(middle, 0, right);
+    if (shape & kBottom)
+        g.bar(kBaseRow, 0, right);
     // Ascenders and descenders make a line of lower-case marks read as words.
-    if (is_one_of(c, "bhkl")) g.column(0, 0, top);
-    if (c == 'd') g.column(right, 0, top);
-    if (is_one_of(c, "gqy")) g.column(right, kBaseRow, kBaseRow + 2), g.bar(kBaseRow + 2, 0, right - 1);
-    if (c == 'p') g.column(0, kBaseRow, kBaseRow + 2);
+    if (is_one_of(c, "bhkl"))
+        g.column(0, 0, top);
+    if (c == 'd')
+        g.column(right, 0, top);
+    if (is_one_of(c, "gqy")) {
+        g.column(right, kBaseRow, kBaseRow + 2);
+        g.bar(kBaseRow + 2, 0, right - 1);
+    }
+    if (c == 'p')
+        g.column(0, kBaseRow, kBaseRow + 2);
     // Some letters get round shoulders.
     if (!tall && (hash >> 8) % 3 == 0) {
         g.unset(0, top);
@@ -423,9 +471,11 @@ int draw_text(Painter& p, int x, int y, std::string_view text, Pixel colour, int
         const Glyph g = glyph_for(c);
         for (int row = 0; row < kTextHeight; ++row) {
             const uint8_t bits = g.rows[static_cast<size_t>(row)];
-            if (!bits) continue;
+            if (!bits)
+                continue;
             for (int column = 0; column < g.width; ++column)
-                if (bits & (1u << column)) p.dot(x + column, y + row, colour);
+                if (bits & (1u << column))
+                    p.dot(x + column, y + row, colour);
         }
         x += cell > 0 ? cell : g.width + 1;
     }
@@ -484,9 +534,18 @@ void icon_cabinet(Pen& d) {
 }
 
 // Where the twelve hour marks sit on a clock face of radius 11.
-constexpr std::array<std::pair<int, int>, 12> kHourMarks = {
-    {{0, -11}, {5, -10}, {10, -5}, {11, 0}, {10, 5}, {5, 10}, {0, 11}, {-5, 10}, {-10, 5},
-     {-11, 0}, {-10, -5}, {-5, -10}}};
+constexpr std::array<std::pair<int, int>, 12> kHourMarks = {{{0, -11},
+                                                             {5, -10},
+                                                             {10, -5},
+                                                             {11, 0},
+                                                             {10, 5},
+                                                             {5, 10},
+                                                             {0, 11},
+                                                             {-5, 10},
+                                                             {-10, 5},
+                                                             {-11, 0},
+                                                             {-10, -5},
+                                                             {-5, -10}}};
 
 void icon_clock(Pen& d) {
     d.disc(16, 16, 14, vga::black);
@@ -514,7 +573,8 @@ void icon_console(Pen& d) {
     static constexpr std::array<std::pair<int, int>, 7> kRuns = {
         {{5, 3}, {9, 6}, {5, 8}, {14, 5}, {5, 5}, {11, 9}, {5, 4}}};
     const int rows[] = {11, 11, 15, 15, 18, 18, 22};
-    for (size_t i = 0; i < kRuns.size(); ++i) d.hline(kRuns[i].first, rows[i], kRuns[i].second, vga::silver);
+    for (size_t i = 0; i < kRuns.size(); ++i)
+        d.hline(kRuns[i].first, rows[i], kRuns[i].second, vga::silver);
     d.fill(10, 23, 3, 2, vga::white);
 }
 
@@ -583,7 +643,8 @@ void icon_calendar(Pen& d) {
     d.fill(21, 2, 2, 5, vga::black);
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 7; ++column)
-            d.fill(6 + column * 3, 13 + row * 4, 2, 2, row == 2 && column == 4 ? vga::red : vga::navy);
+            d.fill(6 + column * 3, 13 + row * 4, 2, 2,
+                   row == 2 && column == 4 ? vga::red : vga::navy);
 }
 
 void icon_cards(Pen& d) {
@@ -680,7 +741,8 @@ void icon_group(Pen& d) {
     d.box(2, 4, 28, 24, vga::white, vga::black);
     d.fill(3, 5, 26, 4, vga::navy);
     const Pixel colours[] = {vga::yellow, vga::red, vga::lime, vga::cyan, vga::magenta, vga::blue};
-    for (int i = 0; i < 6; ++i) d.box(5 + (i % 3) * 8, 12 + (i / 3) * 7, 6, 5, colours[i], vga::black);
+    for (int i = 0; i < 6; ++i)
+        d.box(5 + (i % 3) * 8, 12 + (i / 3) * 7, 6, 5, colours[i], vga::black);
 }
 
 struct IconEntry {
@@ -721,7 +783,7 @@ constexpr std::array<IconEntry, 13> kAccessoryIcons = {{
     {"Sketches", icon_paint},
 }};
 
-constexpr std::array<std::string_view, 6> kGroupNames = {"Games",    "Start Up", "Network",
+constexpr std::array<std::string_view, 6> kGroupNames = {"Games",     "Start Up", "Network",
                                                          "Utilities", "Office",   "Tools"};
 
 constexpr std::array<IconEntry, 7> kMinimisedIcons = {{
@@ -784,14 +846,16 @@ void draw_arrow(Painter& p, int cx, int cy, int dx, int dy) {
 
 // A scroll bar filling `r`, with its thumb `position` (0..1) along it.
 void draw_scroll_bar(Painter& p, const Rect& r, bool vertical, double position) {
-    if (r.empty()) return;
+    if (r.empty())
+        return;
     Painter q = p.clipped(r);
     q.fill(r, vga::silver);
     q.checker(inset(r, 1), vga::silver, vga::white);
     q.frame(r, vga::black);
     const int across = vertical ? r.width() : r.height();
     const int along = vertical ? r.height() : r.width();
-    if (along < 3 * across) return;
+    if (along < 3 * across)
+        return;
     auto cell = [&](int offset) {
         return vertical ? rect_at(r.left, r.top + offset, across, across)
                         : rect_at(r.left + offset, r.top, across, across);
@@ -806,10 +870,9 @@ void draw_scroll_bar(Painter& p, const Rect& r, bool vertical, double position) 
     }
     draw_button(q, inset(thumb, 1));
     q.frame(thumb, vga::black);
-    const int mid_first = vertical ? first.left + across / 2 : first.left + across / 2;
     if (vertical) {
-        draw_arrow(q, mid_first, first.top + across / 2 - 1, 0, -1);
-        draw_arrow(q, mid_first, last.top + across / 2 - 1, 0, 1);
+        draw_arrow(q, first.left + across / 2, first.top + across / 2 - 1, 0, -1);
+        draw_arrow(q, first.left + across / 2, last.top + across / 2 - 1, 0, 1);
     } else {
         draw_arrow(q, first.left + across / 2 - 1, first.top + across / 2, -1, 0);
         draw_arrow(q, last.left + across / 2 - 1, last.top + across / 2, 1, 0);
@@ -819,7 +882,8 @@ void draw_scroll_bar(Painter& p, const Rect& r, bool vertical, double position) 
 // Draws a sizable window with a title bar (and a menu bar if it has one) and returns the client
 // area, which is left for the caller to fill.
 Rect draw_window(Painter& painter, const Rect& r, const WindowLook& look) {
-    if (r.empty()) return {};
+    if (r.empty())
+        return {};
     Painter p = painter.clipped(r);
     p.fill(r, vga::silver);
     p.frame(r, vga::black);
@@ -837,7 +901,8 @@ Rect draw_window(Painter& painter, const Rect& r, const WindowLook& look) {
         }
     }
     const Rect inside = inset(r, kFrame);
-    if (inside.empty()) return {};
+    if (inside.empty())
+        return {};
     Painter q = p.clipped(inside);
 
     // Title bar: control-menu box, title, minimise and maximise buttons.
@@ -851,14 +916,17 @@ Rect draw_window(Painter& painter, const Rect& r, const WindowLook& look) {
     q.box(rect_at(menu_box.left + 3, caption.top + 7, 12, 4), vga::white, vga::black);
     const int buttons_left = caption.right - 2 * (kCaption + 1);
     for (int i = 0; i < 2; ++i) {
-        const Rect b = rect_at(buttons_left + i * (kCaption + 1) + 1, caption.top, kCaption, kCaption);
+        const Rect b =
+            rect_at(buttons_left + i * (kCaption + 1) + 1, caption.top, kCaption, kCaption);
         q.vline(b.left - 1, caption.top, kCaption, vga::black);
         draw_button(q, b);
-        draw_arrow(q, b.left + kCaption / 2 - 1, caption.top + kCaption / 2 - 1, 0, i == 0 ? 1 : -1);
+        draw_arrow(q, b.left + kCaption / 2 - 1, caption.top + kCaption / 2 - 1, 0,
+                   i == 0 ? 1 : -1);
     }
     const Rect title_area{menu_box.right + 1, caption.top, buttons_left, caption.bottom};
     Painter t = q.clipped(title_area);
-    const int title_x = title_area.left + std::max(2, (title_area.width() - text_width(look.title)) / 2);
+    const int title_x =
+        title_area.left + std::max(2, (title_area.width() - text_width(look.title)) / 2);
     draw_text(t, title_x, caption.top + 5, look.title, look.active ? vga::white : vga::black);
 
     int client_top = caption.bottom + 1;
@@ -880,11 +948,15 @@ Rect draw_window(Painter& painter, const Rect& r, const WindowLook& look) {
     }
     Rect client{inside.left, client_top, inside.right, inside.bottom};
     if (look.scroll_bars && client.width() > 3 * kScrollBar && client.height() > 3 * kScrollBar) {
-        const Rect vertical{client.right - kScrollBar, client.top - 1, client.right + 1, client.bottom - kScrollBar + 1};
-        const Rect horizontal{client.left - 1, client.bottom - kScrollBar, client.right - kScrollBar + 1, client.bottom + 1};
+        const Rect vertical{client.right - kScrollBar, client.top - 1, client.right + 1,
+                            client.bottom - kScrollBar + 1};
+        const Rect horizontal{client.left - 1, client.bottom - kScrollBar,
+                              client.right - kScrollBar + 1, client.bottom + 1};
         draw_scroll_bar(q, vertical, true, 0.0);
         draw_scroll_bar(q, horizontal, false, 0.0);
-        q.fill(rect_at(client.right - kScrollBar + 1, client.bottom - kScrollBar + 1, kScrollBar - 1, kScrollBar - 1), vga::silver);
+        q.fill(rect_at(client.right - kScrollBar + 1, client.bottom - kScrollBar + 1,
+                       kScrollBar - 1, kScrollBar - 1),
+               vga::silver);
         client.right -= kScrollBar;
         client.bottom -= kScrollBar;
     }
@@ -895,9 +967,13 @@ Rect draw_window(Painter& painter, const Rect& r, const WindowLook& look) {
 // 5. The windows
 // ---------------------------------------------------------------------------------------------
 
-// A point `fx`, `fy` of the way across `r`.
-int across(const Rect& r, double f) { return r.left + static_cast<int>(r.width() * f); }
-int down(const Rect& r, double f) { return r.top + static_cast<int>(r.height() * f); }
+// Points and rectangles given as fractions of the way across and down `r`.
+int across(const Rect& r, double f) {
+    return r.left + static_cast<int>(r.width() * f);
+}
+int down(const Rect& r, double f) {
+    return r.top + static_cast<int>(r.height() * f);
+}
 Rect part(const Rect& r, double left, double top, double right, double bottom) {
     return {across(r, left), down(r, top), across(r, right), down(r, bottom)};
 }
@@ -917,7 +993,8 @@ void fill_with_icons(Painter& p, const Rect& client, const std::array<IconEntry,
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             const size_t index = static_cast<size_t>(row * columns + column);
-            const int x = client.left + margin + column * kIconCellWidth + (kIconCellWidth - kIconSize) / 2;
+            const int x =
+                client.left + margin + column * kIconCellWidth + (kIconCellWidth - kIconSize) / 2;
             const int y = client.top + 6 + row * kIconCellHeight;
             draw_icon(q, x, y, icons[index % N], vga::black, active && index == 0);
         }
@@ -926,7 +1003,8 @@ void fill_with_icons(Painter& p, const Rect& client, const std::array<IconEntry,
 
 void draw_program_manager(Painter& p, const Rect& r) {
     const Rect client = draw_window(p, r, {"Programs", true, "File|Options|Window|Help"});
-    if (client.empty()) return;
+    if (client.empty())
+        return;
     Painter q = p.clipped(client);
     q.fill(client, vga::white);
     // Minimised groups along the bottom of the workspace.
@@ -939,8 +1017,8 @@ void draw_program_manager(Painter& p, const Rect& r) {
              ++i, x += kIconCellWidth)
             draw_icon(q, x, groups.bottom + 6, {kGroupNames[i], icon_group}, vga::black);
     }
-    const Rect accessories = draw_window(q, part(groups, 0.22, 0.50, 0.985, 0.985),
-                                         {"Accessories", false, {}, true});
+    const Rect accessories =
+        draw_window(q, part(groups, 0.22, 0.50, 0.985, 0.985), {"Accessories", false, {}, true});
     fill_with_icons(q, accessories, kAccessoryIcons, false);
     const Rect main = draw_window(q, part(groups, 0.015, 0.02, 0.68, 0.56), {"Main", true});
     fill_with_icons(q, main, kMainIcons, true);
@@ -965,8 +1043,14 @@ void draw_paint_tool(Painter& p, const Rect& b, int tool, bool selected) {
             p.line(x + w / 2, y, x + w, y + h / 2, ink);
             break;
         case 1:  // rectangle selection, dotted
-            for (int i = 0; i < w; i += 2) p.dot(x + i, y, ink), p.dot(x + i, y + h - 1, ink);
-            for (int i = 0; i < h; i += 2) p.dot(x, y + i, ink), p.dot(x + w - 1, y + i, ink);
+            for (int i = 0; i < w; i += 2) {
+                p.dot(x + i, y, ink);
+                p.dot(x + i, y + h - 1, ink);
+            }
+            for (int i = 0; i < h; i += 2) {
+                p.dot(x, y + i, ink);
+                p.dot(x + w - 1, y + i, ink);
+            }
             break;
         case 2:  // spray can
             for (int i = 0; i < 9; ++i) {
@@ -1013,15 +1097,15 @@ struct Swatch {
     Pixel b;
 };
 constexpr std::array<Swatch, 28> kSwatches = {{
-    {vga::black, vga::black},   {vga::grey, vga::grey},      {vga::maroon, vga::maroon},
-    {vga::olive, vga::olive},   {vga::green, vga::green},    {vga::teal, vga::teal},
-    {vga::navy, vga::navy},     {vga::purple, vga::purple},  {vga::olive, vga::yellow},
-    {vga::green, vga::teal},    {vga::blue, vga::cyan},      {vga::navy, vga::blue},
-    {vga::purple, vga::blue},   {vga::maroon, vga::red},     {vga::white, vga::white},
-    {vga::silver, vga::silver}, {vga::red, vga::red},        {vga::yellow, vga::yellow},
-    {vga::lime, vga::lime},     {vga::cyan, vga::cyan},      {vga::blue, vga::blue},
-    {vga::magenta, vga::magenta}, {vga::yellow, vga::white}, {vga::lime, vga::white},
-    {vga::cyan, vga::white},    {vga::silver, vga::blue},    {vga::magenta, vga::white},
+    {vga::black, vga::black},     {vga::grey, vga::grey},     {vga::maroon, vga::maroon},
+    {vga::olive, vga::olive},     {vga::green, vga::green},   {vga::teal, vga::teal},
+    {vga::navy, vga::navy},       {vga::purple, vga::purple}, {vga::olive, vga::yellow},
+    {vga::green, vga::teal},      {vga::blue, vga::cyan},     {vga::navy, vga::blue},
+    {vga::purple, vga::blue},     {vga::maroon, vga::red},    {vga::white, vga::white},
+    {vga::silver, vga::silver},   {vga::red, vga::red},       {vga::yellow, vga::yellow},
+    {vga::lime, vga::lime},       {vga::cyan, vga::cyan},     {vga::blue, vga::blue},
+    {vga::magenta, vga::magenta}, {vga::yellow, vga::white},  {vga::lime, vga::white},
+    {vga::cyan, vga::white},      {vga::silver, vga::blue},   {vga::magenta, vga::white},
     {vga::red, vga::yellow},
 }};
 
@@ -1046,7 +1130,8 @@ void draw_paint_canvas(Painter& p, const Rect& c) {
     // Cyan ring.
     q.ellipse_outline(X(0.30), Y(0.62), unit * 14 / 100, unit * 14 / 100, vga::cyan, 3);
     // Yellow triangle with a black outline.
-    const int tx0 = X(0.06), ty0 = Y(0.94), tx1 = X(0.26), ty1 = Y(0.50), tx2 = X(0.46), ty2 = Y(0.94);
+    const int tx0 = X(0.06), ty0 = Y(0.94), tx1 = X(0.26), ty1 = Y(0.50), tx2 = X(0.46),
+              ty2 = Y(0.94);
     q.triangle(tx0, ty0, tx1, ty1, tx2, ty2, vga::yellow);
     q.triangle_outline(tx0, ty0, tx1, ty1, tx2, ty2, vga::black);
     // Green ellipse.
@@ -1068,16 +1153,18 @@ void draw_paint_canvas(Painter& p, const Rect& c) {
         const uint32_t m = mix(i * 7919 + 5);
         const int dx = static_cast<int>(m % static_cast<uint32_t>(2 * radius + 1)) - radius;
         const int dy = static_cast<int>((m >> 12) % static_cast<uint32_t>(2 * radius + 1)) - radius;
-        if (dx * dx + dy * dy <= radius * radius) q.dot(sx + dx, sy + dy, vga::navy);
+        if (dx * dx + dy * dy <= radius * radius)
+            q.dot(sx + dx, sy + dy, vga::navy);
     }
     draw_text(q, X(0.56), Y(0.12), "Hello there", vga::black);
     draw_text(q, X(0.56), Y(0.12) + 12, "from paint", vga::maroon);
 }
 
 void draw_paint(Painter& p, const Rect& r) {
-    const Rect client = draw_window(p, r, {"Paint - DESKTOP.BMP", false,
-                                           "File|Edit|View|Text|Pick|Options|Help"});
-    if (client.empty()) return;
+    const Rect client =
+        draw_window(p, r, {"Paint - DESKTOP.BMP", false, "File|Edit|View|Text|Pick|Options|Help"});
+    if (client.empty())
+        return;
     Painter q = p.clipped(client);
     q.fill(client, vga::silver);
     // Tools down the left, two to a row.
@@ -1088,9 +1175,13 @@ void draw_paint(Painter& p, const Rect& r) {
                      client.bottom - palette_height - 2};
     const int tool_rows = std::min(6, tools.height() / kToolHeight);
     for (int i = 0; i < 2 * tool_rows; ++i)
-        draw_paint_tool(q, rect_at(tools.left + (i % 2) * kToolWidth, tools.top + (i / 2) * kToolHeight, kToolWidth, kToolHeight), i, i == 6);
+        draw_paint_tool(q,
+                        rect_at(tools.left + (i % 2) * kToolWidth,
+                                tools.top + (i / 2) * kToolHeight, kToolWidth, kToolHeight),
+                        i, i == 6);
     // The line widths below the tools.
-    const Rect widths = rect_at(tools.left, tools.top + tool_rows * kToolHeight + 4, 2 * kToolWidth, 40);
+    const Rect widths =
+        rect_at(tools.left, tools.top + tool_rows * kToolHeight + 4, 2 * kToolWidth, 40);
     if (widths.bottom <= tools.bottom) {
         q.box(widths, vga::white, vga::black);
         int y = widths.top + 5;
@@ -1108,16 +1199,22 @@ void draw_paint(Painter& p, const Rect& r) {
         for (size_t i = 0; i < kSwatches.size(); ++i) {
             const Rect s = rect_at(current.right + 6 + static_cast<int>(i % 14) * 15,
                                    bar.top + 4 + static_cast<int>(i / 14) * 15, 14, 14);
-            if (s.right > bar.right - 2) continue;
+            if (s.right > bar.right - 2)
+                continue;
             q.checker(s, kSwatches[i].a, kSwatches[i].b);
             q.frame(s, vga::black);
         }
     }
     // The picture, with scroll bars, in what is left.
-    Rect view{tools.right + 6, client.top + 4, client.right - 4, client.bottom - palette_height - 4};
+    Rect view{tools.right + 6, client.top + 4, client.right - 4,
+              client.bottom - palette_height - 4};
     if (view.width() > 3 * kScrollBar && view.height() > 3 * kScrollBar) {
-        draw_scroll_bar(q, {view.right - kScrollBar, view.top, view.right, view.bottom - kScrollBar + 1}, true, 0.3);
-        draw_scroll_bar(q, {view.left, view.bottom - kScrollBar, view.right - kScrollBar + 1, view.bottom}, false, 0.1);
+        draw_scroll_bar(
+            q, {view.right - kScrollBar, view.top, view.right, view.bottom - kScrollBar + 1}, true,
+            0.3);
+        draw_scroll_bar(
+            q, {view.left, view.bottom - kScrollBar, view.right - kScrollBar + 1, view.bottom},
+            false, 0.1);
         view.right -= kScrollBar;
         view.bottom -= kScrollBar;
     }
@@ -1128,10 +1225,11 @@ void draw_paint(Painter& p, const Rect& r) {
 // The lines of the text-mode session: a directory listing and a prompt waiting with its cursor.
 std::vector<std::string> console_lines(int rows) {
     static constexpr std::array<std::string_view, 18> kNames = {
-        "AUTORUN  BAT", "CONFIG   SYS", "SHELL    COM", "DESKTOP  BMP", "GAMES        <DIR>",
-        "TOOLS        <DIR>", "README   TXT", "SETUP    EXE", "MOUSE    DRV", "PAINT    EXE",
-        "LETTERS      <DIR>", "BUDGET   WK1", "NOTES    TXT", "DRIVERS      <DIR>", "CLOCK    EXE",
-        "HIMEM    SYS", "REPORT   DOC", "PHOTO    PCX"};
+        "AUTORUN  BAT",       "CONFIG   SYS",       "SHELL    COM",       "DESKTOP  BMP",
+        "GAMES        <DIR>", "TOOLS        <DIR>", "README   TXT",       "SETUP    EXE",
+        "MOUSE    DRV",       "PAINT    EXE",       "LETTERS      <DIR>", "BUDGET   WK1",
+        "NOTES    TXT",       "DRIVERS      <DIR>", "CLOCK    EXE",       "HIMEM    SYS",
+        "REPORT   DOC",       "PHOTO    PCX"};
     std::vector<std::string> head = {"C:\\WORK>dir",
                                      "",
                                      " Volume in drive C is SYSTEM",
@@ -1163,7 +1261,8 @@ std::vector<std::string> console_lines(int rows) {
         line += stamp;
         head.push_back(line);
     }
-    head.push_back("   " + std::to_string(listing + 2) + " file(s)   " + std::to_string(total) + " bytes");
+    head.push_back("   " + std::to_string(listing + 2) + " file(s)   " + std::to_string(total) +
+                   " bytes");
     head.push_back("                 4866048 bytes free");
     head.push_back("");
     head.push_back("C:\\WORK>");
@@ -1175,7 +1274,8 @@ constexpr int kConsoleCellHeight = 11;
 
 void draw_console(Painter& p, const Rect& r) {
     const Rect client = draw_window(p, r, {"Console", false, {}, false});
-    if (client.empty()) return;
+    if (client.empty())
+        return;
     Painter q = p.clipped(client);
     q.fill(client, vga::black);
     const int rows = (client.height() - 4) / kConsoleCellHeight;
@@ -1188,7 +1288,8 @@ void draw_console(Painter& p, const Rect& r) {
     for (size_t i = first; i < lines.size(); ++i, y += kConsoleCellHeight) {
         const Pixel colour = i == 0 ? vga::white : vga::silver;
         const int end = draw_text(q, client.left + 4, y, lines[i], colour, kConsoleCellWidth);
-        if (i + 1 == lines.size()) q.fill(end, y + kBaseRow + 1, kConsoleCellWidth - 1, 2, vga::white);
+        if (i + 1 == lines.size())
+            q.fill(end, y + kBaseRow + 1, kConsoleCellWidth - 1, 2, vga::white);
     }
 }
 
@@ -1216,7 +1317,8 @@ void draw_desktop(Surface& canvas) {
 
     if (strip > 0) {
         int x = 24;
-        for (size_t i = 0; i < kMinimisedIcons.size() && x + kIconSize + 20 <= screen.width(); ++i, x += 84)
+        for (size_t i = 0; i < kMinimisedIcons.size() && x + kIconSize + 20 <= screen.width();
+             ++i, x += 84)
             draw_icon(p, x, area.bottom + 8, kMinimisedIcons[i], vga::white);
     }
 }
@@ -1240,11 +1342,13 @@ Surface enlarge(const Surface& canvas, int scale, int width, int height) {
 }  // namespace
 
 Surface draw_builtin_desktop(int width, int height) {
-    if (width <= 0 || height <= 0) return Surface(std::max(width, 0), std::max(height, 0));
+    if (width <= 0 || height <= 0)
+        return Surface(std::max(width, 0), std::max(height, 0));
     const int scale = std::max(1, std::min(width / kBaseWidth, height / kBaseHeight));
     Surface canvas((width + scale - 1) / scale, (height + scale - 1) / scale);
     draw_desktop(canvas);
-    if (scale == 1) return canvas;
+    if (scale == 1)
+        return canvas;
     return enlarge(canvas, scale, width, height);
 }
 

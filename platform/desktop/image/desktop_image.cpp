@@ -11,7 +11,8 @@ namespace win16::detail {
 
 Surface scale_nearest(const Surface& source, int width, int height) {
     Surface result(width, height);
-    if (result.pixel_count() == 0 || source.pixel_count() == 0) return result;
+    if (result.pixel_count() == 0 || source.pixel_count() == 0)
+        return result;
     const int64_t sw = source.width();
     const int64_t sh = source.height();
     // The source column under the centre of each destination column: (x + 1/2) * sw / width.
@@ -36,7 +37,8 @@ Surface scale_nearest(const Surface& source, int width, int height) {
 
 Surface load_desktop_picture(const std::filesystem::path& path, int width, int height) {
     Surface picture = read_png(path);
-    if (picture.width() == width && picture.height() == height) return picture;
+    if (picture.width() == width && picture.height() == height)
+        return picture;
     return scale_nearest(picture, width, height);
 }
 

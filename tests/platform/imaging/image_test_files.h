@@ -21,11 +21,12 @@ namespace morvelle_test {
 
 // A fresh folder, removed with everything in it when the test ends.
 class ScratchFolder {
-public:
+  public:
     ScratchFolder() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "morvelle-imaging-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
         m_path = pattern;
     }
     ~ScratchFolder() {
@@ -46,7 +47,7 @@ public:
         return result;
     }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 

@@ -56,7 +56,9 @@ struct KindCase {
 };
 
 // Colour times alpha in 8-bit values: transparency composited over black.
-uint8_t over_black(int channel, int alpha) { return static_cast<uint8_t>((channel * alpha + 127) / 255); }
+uint8_t over_black(int channel, int alpha) {
+    return static_cast<uint8_t>((channel * alpha + 127) / 255);
+}
 
 Surface surface_of(int width, int height, std::function<Pixel(int, int)> colour) {
     Surface s(width, height);
@@ -92,18 +94,19 @@ std::vector<KindCase> kind_cases() {
                          const Pixel c[] = {0xFAF00A, 0xFF0000, 0x008000, 0x0000FF, 0xFAF00A};
                          return surface_of(5, 1, [&](int x, int) { return c[x]; });
                      }});
-    cases.push_back({"palette with transparency",
-                     [four] {
-                         RawPng png{3, 1, PNG_COLOR_TYPE_PALETTE, 8};
-                         png.palette = four;
-                         png.palette_alpha = {0, 128, 255};
-                         png.rows = {{0, 1, 3}};
-                         return png;
-                     },
-                     [] {
-                         const Pixel c[] = {0x000000, rgb_pixel(0, over_black(128, 128), 0), 0xFAF00A};
-                         return surface_of(3, 1, [&](int x, int) { return c[x]; });
-                     }});
+    cases.push_back(
+        {"palette with transparency",
+         [four] {
+             RawPng png{3, 1, PNG_COLOR_TYPE_PALETTE, 8};
+             png.palette = four;
+             png.palette_alpha = {0, 128, 255};
+             png.rows = {{0, 1, 3}};
+             return png;
+         },
+         [] {
+             const Pixel c[] = {0x000000, rgb_pixel(0, over_black(128, 128), 0), 0xFAF00A};
+             return surface_of(3, 1, [&](int x, int) { return c[x]; });
+         }});
     cases.push_back({"grey, 8 bits",
                      [] {
                          RawPng png{4, 1, PNG_COLOR_TYPE_GRAY, 8};
@@ -112,7 +115,8 @@ std::vector<KindCase> kind_cases() {
                      },
                      [] {
                          const uint8_t v[] = {0, 1, 128, 255};
-                         return surface_of(4, 1, [&](int x, int) { return rgb_pixel(v[x], v[x], v[x]); });
+                         return surface_of(4, 1,
+                                           [&](int x, int) { return rgb_pixel(v[x], v[x], v[x]); });
                      }});
     cases.push_back({"grey, 1 bit",
                      [] {
@@ -122,7 +126,8 @@ std::vector<KindCase> kind_cases() {
                      },
                      [] {
                          const bool on[] = {1, 0, 1, 1, 0, 0, 0, 0, 0, 1};
-                         return surface_of(10, 1, [&](int x, int) { return on[x] ? 0xFFFFFFu : 0u; });
+                         return surface_of(10, 1,
+                                           [&](int x, int) { return on[x] ? 0xFFFFFFu : 0u; });
                      }});
     cases.push_back({"grey with alpha",
                      [] {
@@ -132,7 +137,8 @@ std::vector<KindCase> kind_cases() {
                      },
                      [] {
                          const uint8_t v[] = {200, 0, over_black(200, 51)};
-                         return surface_of(3, 1, [&](int x, int) { return rgb_pixel(v[x], v[x], v[x]); });
+                         return surface_of(3, 1,
+                                           [&](int x, int) { return rgb_pixel(v[x], v[x], v[x]); });
                      }});
     cases.push_back({"RGB with alpha",
                      [] {
@@ -146,25 +152,27 @@ std::vector<KindCase> kind_cases() {
                                                       over_black(2, 102))};
                          return surface_of(3, 1, [&](int x, int) { return c[x]; });
                      }});
-    cases.push_back({"RGB, 16 bits",
-                     [] {
-                         // Each 16-bit sample is an 8-bit value times 257, which maps back exactly.
-                         RawPng png{2, 1, PNG_COLOR_TYPE_RGB, 16};
-                         png.rows = {{0x80, 0x80, 0xFF, 0xFF, 0x12, 0x12, 0x00, 0x00, 0x01, 0x01, 0xC8, 0xC8}};
-                         return png;
-                     },
-                     [] {
-                         const Pixel c[] = {0x80FF12, 0x0001C8};
-                         return surface_of(2, 1, [&](int x, int) { return c[x]; });
-                     }});
-    cases.push_back({"RGB with alpha, 16 bits",
-                     [] {
-                         RawPng png{2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16};
-                         png.rows = {{0x40, 0x40, 0x80, 0x80, 0xC0, 0xC0, 0xFF, 0xFF,  //
-                                      0x40, 0x40, 0x80, 0x80, 0xC0, 0xC0, 0x00, 0x00}};
-                         return png;
-                     },
-                     [] { return surface_of(2, 1, [](int x, int) { return x == 0 ? 0x4080C0u : 0u; }); }});
+    cases.push_back(
+        {"RGB, 16 bits",
+         [] {
+             // Each 16-bit sample is an 8-bit value times 257, which maps back exactly.
+             RawPng png{2, 1, PNG_COLOR_TYPE_RGB, 16};
+             png.rows = {{0x80, 0x80, 0xFF, 0xFF, 0x12, 0x12, 0x00, 0x00, 0x01, 0x01, 0xC8, 0xC8}};
+             return png;
+         },
+         [] {
+             const Pixel c[] = {0x80FF12, 0x0001C8};
+             return surface_of(2, 1, [&](int x, int) { return c[x]; });
+         }});
+    cases.push_back(
+        {"RGB with alpha, 16 bits",
+         [] {
+             RawPng png{2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16};
+             png.rows = {{0x40, 0x40, 0x80, 0x80, 0xC0, 0xC0, 0xFF, 0xFF,  //
+                          0x40, 0x40, 0x80, 0x80, 0xC0, 0xC0, 0x00, 0x00}};
+             return png;
+         },
+         [] { return surface_of(2, 1, [](int x, int) { return x == 0 ? 0x4080C0u : 0u; }); }});
     cases.push_back({"interlaced RGB",
                      [] {
                          RawPng png{13, 11, PNG_COLOR_TYPE_RGB, 8, true};
@@ -180,7 +188,8 @@ std::vector<KindCase> kind_cases() {
                      },
                      [] {
                          return surface_of(13, 11, [](int x, int y) {
-                             return rgb_pixel(static_cast<uint8_t>(x * 19), static_cast<uint8_t>(y * 23),
+                             return rgb_pixel(static_cast<uint8_t>(x * 19),
+                                              static_cast<uint8_t>(y * 23),
                                               static_cast<uint8_t>(x ^ y));
                          });
                      }});
@@ -206,7 +215,8 @@ TEST(PngRead, EveryKindOfFileReadsAsItsColours) {
 TEST(PngRead, AcceptsTheLargestAllowedSide) {
     ScratchFolder folder;
     const auto path = folder / "tall.png";
-    morvelle_test::write_rgb_png(path, 1, kMaxImageSide, [](int, int y) { return static_cast<Pixel>(y); });
+    morvelle_test::write_rgb_png(path, 1, kMaxImageSide,
+                                 [](int, int y) { return static_cast<Pixel>(y); });
     const Surface s = read_png(path);
     ASSERT_EQ(s.height(), kMaxImageSide);
     EXPECT_EQ(s.pixel(0, kMaxImageSide - 1), static_cast<Pixel>(kMaxImageSide - 1));
@@ -216,7 +226,8 @@ TEST(PngRead, AcceptsTheLargestAllowedSide) {
 TEST(PngRead, BadFilesThrowImageErrorNamingTheFile) {
     ScratchFolder folder;
     const auto good = folder / "good.png";
-    morvelle_test::write_rgb_png(good, 64, 64, [](int x, int y) { return static_cast<Pixel>(x * y * 977); });
+    morvelle_test::write_rgb_png(good, 64, 64,
+                                 [](int x, int y) { return static_cast<Pixel>(x * y * 977); });
     const std::string bytes = morvelle_test::read_bytes(good);
 
     struct BadCase {
@@ -226,24 +237,36 @@ TEST(PngRead, BadFilesThrowImageErrorNamingTheFile) {
     };
     const std::vector<BadCase> cases = {
         {"missing", [](const std::filesystem::path&) {}, "No such file"},
-        {"truncated", [&](const auto& p) { morvelle_test::write_bytes(p, bytes.substr(0, bytes.size() / 2)); }, ""},
-        {"cut inside the header", [&](const auto& p) { morvelle_test::write_bytes(p, bytes.substr(0, 20)); }, ""},
+        {"truncated",
+         [&](const auto& p) { morvelle_test::write_bytes(p, bytes.substr(0, bytes.size() / 2)); },
+         "ends too early"},
+        {"cut inside the header",
+         [&](const auto& p) { morvelle_test::write_bytes(p, bytes.substr(0, 20)); }, ""},
         {"empty", [](const auto& p) { morvelle_test::write_bytes(p, ""); }, ""},
-        {"not a PNG", [](const auto& p) { morvelle_test::write_bytes(p, "GIF89a this is not a PNG file at all"); }, ""},
+        {"not a PNG",
+         [](const auto& p) {
+             morvelle_test::write_bytes(p, "GIF89a this is not a PNG file at all");
+         },
+         "Not a PNG"},
         {"damaged data",
          [&](const auto& p) {
              std::string damaged = bytes;
-             for (size_t i = damaged.size() / 2; i < damaged.size() / 2 + 16; ++i) damaged[i] ^= 0x5A;
+             for (size_t i = damaged.size() / 2; i < damaged.size() / 2 + 16; ++i)
+                 damaged[i] ^= 0x5A;
              morvelle_test::write_bytes(p, damaged);
          },
          ""},
         {"too wide",
-         [](const auto& p) { morvelle_test::write_rgb_png(p, kMaxImageSide + 1, 1, [](int, int) { return 0u; }); },
+         [](const auto& p) {
+             morvelle_test::write_rgb_png(p, kMaxImageSide + 1, 1, [](int, int) { return 0u; });
+         },
          "8193x1"},
         {"too tall",
-         [](const auto& p) { morvelle_test::write_rgb_png(p, 2, kMaxImageSide + 1, [](int, int) { return 0u; }); },
+         [](const auto& p) {
+             morvelle_test::write_rgb_png(p, 2, kMaxImageSide + 1, [](int, int) { return 0u; });
+         },
          "2x8193"},
-        {"a folder", [](const auto& p) { std::filesystem::create_directory(p); }, ""},
+        {"a folder", [](const auto& p) { std::filesystem::create_directory(p); }, "folder"},
     };
     for (const BadCase& bad : cases) {
         SCOPED_TRACE(bad.name);
@@ -282,16 +305,39 @@ TEST(PngWrite, FailureNamesTheFileAndLeavesNothingBehind) {
 }
 
 TEST(PngWrite, FailedWriteKeepsTheOldFile) {
-    ScratchFolder folder;
-    const auto path = folder / "kept.png";
-    const Surface old = morvelle_test::patterned_surface(6, 3);
-    write_png(old, path);
-    // The temporary name is taken by a folder, so the new file cannot even be started.
-    auto temporary = path;
-    temporary += ".tmp";
-    std::filesystem::create_directory(temporary);
-    EXPECT_THROW(write_png(morvelle_test::patterned_surface(9, 9), path), ImageError);
-    EXPECT_TRUE(read_png(path) == old);
+    struct Case {
+        const char* name;
+        int size;        // of the new picture, square
+        bool full_disk;  // the temporary file leads to /dev/full, else a folder blocks it
+    };
+    // A small picture fails only when the file is closed, a big one in the middle of writing.
+    for (const Case c : {Case{"blocked", 9, false},
+                         {"disk full at close", 4, true},
+                         {"disk full while writing", 300, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.full_disk && !std::filesystem::exists("/dev/full"))
+            GTEST_SKIP() << "no /dev/full";
+        ScratchFolder folder;
+        const auto path = folder / "kept.png";
+        const Surface old = morvelle_test::patterned_surface(6, 3);
+        write_png(old, path);
+        auto temporary = path;
+        temporary += ".tmp";
+        if (c.full_disk)
+            std::filesystem::create_symlink("/dev/full", temporary);
+        else
+            std::filesystem::create_directory(temporary);
+        try {
+            write_png(morvelle_test::patterned_surface(c.size, c.size), path);
+            ADD_FAILURE() << "no error";
+        } catch (const ImageError& error) {
+            EXPECT_THAT(error.what(), HasSubstr(path.string()));
+        }
+        EXPECT_TRUE(read_png(path) == old);
+        if (c.full_disk) {
+            EXPECT_EQ(folder.names(), std::set<std::string>{"kept.png"});
+        }
+    }
 }
 
 TEST(PngWrite, EmptySurfaceIsAnError) {

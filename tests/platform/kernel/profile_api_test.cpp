@@ -17,7 +17,7 @@ using morvelle_test::write_file;
 namespace {
 
 class ProfileApi : public testing::Test {
-protected:
+  protected:
     ProfileApi() {
         ::setenv("MORVELLE_CONFIG_DIR", temp.path().c_str(), 1);
         ::unsetenv("XDG_CONFIG_HOME");
@@ -72,12 +72,9 @@ TEST_F(ProfileApi, NullKeyListsKeyNames) {
         int result;
     };
     const Case cases[] = {
-        {32, std::string("one\0two\0\0", 9), 8},
-        {9, std::string("one\0two\0\0", 9), 8},
-        {8, std::string("one\0tw\0\0", 8), 6},
-        {5, std::string("one\0\0", 5), 3},
-        {2, std::string("\0\0", 2), 0},
-        {1, std::string("\0", 1), 0},
+        {32, std::string("one\0two\0\0", 9), 8}, {9, std::string("one\0two\0\0", 9), 8},
+        {8, std::string("one\0tw\0\0", 8), 6},   {5, std::string("one\0\0", 5), 3},
+        {2, std::string("\0\0", 2), 0},          {1, std::string("\0", 1), 0},
     };
     for (const Case& c : cases) {
         char buffer[32];
@@ -184,8 +181,8 @@ TEST_F(ProfileApi, GarbageFileGivesDefaultsAndSurvivesWrite) {
     std::string garbage;
     const char marks[] = {'[', ']', '=', ';', '\r', '\n', '\0', ' ', '"'};
     for (int i = 0; i < 20000; ++i) {
-        garbage += random() % 4 == 0 ? marks[random() % sizeof marks]
-                                     : static_cast<char>(random() % 256);
+        garbage +=
+            random() % 4 == 0 ? marks[random() % sizeof marks] : static_cast<char>(random() % 256);
     }
     write_ini(garbage);
     EXPECT_EQ(get("Screen Saver.Melt", "Speed"), "<default>");
@@ -207,7 +204,8 @@ TEST_F(ProfileApi, LongLinesHaveNoLimit) {
 }
 
 TEST_F(ProfileApi, UnreadableFileGivesDefaults) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root";
     write_ini("[s]\nk=5\n");
     ASSERT_EQ(::chmod((temp.path() / "control.ini").c_str(), 0), 0);
     EXPECT_EQ(GetPrivateProfileInt("s", "k", 7, "control.ini"), 7);

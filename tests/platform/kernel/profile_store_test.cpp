@@ -75,7 +75,7 @@ TEST(ProfileStoreLocate, BareNamesGoToConfigFolderOthersAsGiven) {
 }
 
 class ProfileStoreDisk : public testing::Test {
-protected:
+  protected:
     TempFolder temp;
     std::filesystem::path dir = temp.path() / "cfg";
     ProfileStore store{dir};
@@ -91,7 +91,7 @@ TEST_F(ProfileStoreDisk, ReadsBytesExactly) {
 
 TEST_F(ProfileStoreDisk, ReadGivesNothingForWhatIsNoFile) {
     EXPECT_FALSE(store.read("control.ini").has_value());  // no folder either
-    std::filesystem::create_directories(file);             // a folder in the file's place
+    std::filesystem::create_directories(file);            // a folder in the file's place
     EXPECT_FALSE(store.read("control.ini").has_value());
     const std::filesystem::path fifo = dir / "fifo.ini";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -176,7 +176,8 @@ TEST_F(ProfileStoreDisk, FullDiskLeavesOldFileAndNoLitter) {
 }
 
 TEST_F(ProfileStoreDisk, FailsWithoutPermission) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root";
     std::filesystem::create_directory(dir);
     write_file(file, "[s]\n");
     // A read-only file stays, though the folder would let it be replaced.
@@ -203,8 +204,7 @@ TEST_F(ProfileStoreDisk, ConcurrentWritersLoseNoChange) {
         if (pid == 0) {
             bool ok = true;
             for (int i = 0; i < kWritesEach; ++i) {
-                ok = store.update("control.ini", append(std::to_string(w * 1000 + i) + "\n")) &&
-                     ok;
+                ok = store.update("control.ini", append(std::to_string(w * 1000 + i) + "\n")) && ok;
             }
             ::_exit(ok ? 0 : 1);
         }

@@ -9,7 +9,9 @@
 
 namespace {
 
-int sign(int value) { return (value > 0) - (value < 0); }
+int sign(int value) {
+    return (value > 0) - (value < 0);
+}
 
 TEST(Lstrlen, CountsBytesAndNullIsZero) {
     EXPECT_EQ(lstrlen(nullptr), 0);

@@ -15,10 +15,11 @@
 namespace morvelle_test {
 
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "morvelle-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
         m_path = pattern;
     }
     ~TempFolder() {
@@ -40,7 +41,7 @@ public:
 
     const std::filesystem::path& path() const { return m_path; }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 
@@ -57,7 +58,8 @@ inline std::string read_file(const std::filesystem::path& path) {
 
 inline unsigned mode_of(const std::filesystem::path& path) {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return 0;
+    if (::lstat(path.c_str(), &info) != 0)
+        return 0;
     return info.st_mode & 07777;
 }
 

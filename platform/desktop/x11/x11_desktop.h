@@ -1,0 +1,40 @@
+// The desktop as the user left it, read from the X server's root window before the saver
+// window appears, so that the saver's first frame is the user's own screen.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "gdi/surface.h"
+
+namespace win16::detail {
+
+struct X11Desktop {
+    int width = 0;  // the root window: every monitor of the screen
+    int height = 0;
+    std::optional<Surface> picture;  // empty when the screen could not be read
+    std::string problem;             // why it could not, for the user
+};
+
+// Reads the root window of the X server at $DISPLAY, through shared memory (MIT-SHM) where the
+// server offers it. Returns nothing when no X server can be reached there.
+std::optional<X11Desktop> read_x11_desktop();
+
+// How the pixels of an image from the X server lie in memory.
+struct XPixelLayout {
+    int width = 0;
+    int height = 0;
+    int bytes_per_line = 0;
+    int bits_per_pixel = 0;  // 16, 24 or 32
+    uint32_t red_mask = 0;
+    uint32_t green_mask = 0;
+    uint32_t blue_mask = 0;
+    bool msb_first = false;  // the byte order of a pixel
+};
+
+// Turns such an image into a surface of 0x00RRGGBB pixels, each channel widened or narrowed to
+// 8 bits. Returns nothing for a layout it cannot read (no masks, another pixel size).
+std::optional<Surface> surface_from_x_pixels(const uint8_t* data, const XPixelLayout& layout);
+
+}  // namespace win16::detail

@@ -1,0 +1,37 @@
+// How the screen's pixels reach the window: one way through SDL's window surface, which works
+// wherever SDL does, and one through X11 shared memory that never waits for the server.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "gdi/surface.h"
+
+namespace win16::detail {
+
+class Presenter {
+  public:
+    virtual ~Presenter() = default;
+    // True while the server still reads the last frame; nothing is shown until it is done.
+    virtual bool busy() const = 0;
+    // Shows these disjoint rectangles of `screen`.
+    virtual void show(const Surface& screen, const std::vector<Rect>& boxes) = 0;
+    // Takes the window system's events that are its own; true for those.
+    virtual bool handle(const SDL_Event& /*event*/) { return false; }
+    // Waits until the server has shown everything asked of it so far.
+    virtual void finish() {}
+    virtual const char* name() const = 0;
+};
+
+// Copies into SDL's window surface and updates those rectangles; SDL waits for the server.
+std::unique_ptr<Presenter> make_surface_presenter(SDL_Window* window);
+
+// Copies into an X11 shared-memory image and asks the server to show it clipped to the
+// rectangles, in one request, without waiting: the server says when it has read the image.
+// Nothing when the window is not on X11, the server lacks MIT-SHM or the pixels are not
+// 32-bit 0x00RRGGBB.
+std::unique_ptr<Presenter> make_xshm_presenter(SDL_Window* window, int width, int height);
+
+}  // namespace win16::detail

@@ -1,0 +1,423 @@
+// The SDL2 display.
+//
+// Sections: faults; opening; presenting; input; waiting; the pointer.
+#include "display/sdl/sdl_display.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "clock.h"
+#include "display/sdl/keymap.h"
+#include "display/sdl/stop_signals.h"
+
+namespace win16::detail {
+
+namespace {
+
+constexpr int kDisplayLostExit = 255;     // the process's code when the X server goes away
+constexpr uint32_t kWarpEchoMs = 500;     // how long a warp's own movement may take to come back
+constexpr uint32_t kUploadMarginMs = 1;   // left free before the next tick is due
+constexpr uint64_t kStalePresentMs = 50;  // a present with no wait behind it uploads after this
+constexpr uint32_t kForeignWaitMs = 100;  // the longest wait without X11's descriptor to watch
+constexpr double kSpeedWeight = 0.25;     // how much one upload moves the speed estimate
+
+uint64_t steady_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int64_t monotonic_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// --- Faults -----------------------------------------------------------------------------------
+
+std::string g_x_error;  // the first X error of the run, if any
+
+int note_x_error(::Display* display, XErrorEvent* error) {
+    if (g_x_error.empty()) {
+        char text[160] = {};
+        XGetErrorText(display, error->error_code, text, sizeof text);
+        char line[256];
+        std::snprintf(line, sizeof line, "%s (request %d.%d)", text, error->request_code,
+                      error->minor_code);
+        g_x_error = line;
+    }
+    return 0;
+}
+
+int note_x_connection_lost(::Display*) {
+    // Xlib ends the process after this returns; nothing of ours can run on a dead connection,
+    // and the server, if it is still there, has already let go of our window and grabs.
+    static const char kMessage[] = "morvelle: the X display went away\n";
+    [[maybe_unused]] ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    _exit(kDisplayLostExit);
+}
+
+}  // namespace
+
+void SdlDisplay::check_run() {
+    if (int signal = stop_signal())
+        throw DisplayStopped(128 + signal);
+    if (!g_x_error.empty())
+        throw DisplayFault("the X server refused a request: " + g_x_error);
+}
+
+// --- Opening ----------------------------------------------------------------------------------
+
+SdlDisplay::SdlDisplay(const SdlDisplayOptions& options,
+                       const std::function<Surface(int, int)>& desktop)
+    : m_windowed(options.window_width > 0 && options.window_height > 0) {
+    // The saver does not keep the system from blanking or powering down the monitor.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Without a GPU, the plain window surface costs a fraction of SDL's GL paths.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Should SDL ever grab, it takes the keyboard too and lets no Alt+Tab through.
+    SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
+    SDL_SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The first click on the window is input like any other.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Stop signals are ours: they end the run cleanly (stop_signals.h).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (!m_windowed)
+        SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
+    // Only drivers that show a desktop: a run never ends up on some other device unasked.
+    if (!options.video_drivers.empty() && !std::getenv("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, options.video_drivers.c_str());
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
+    const bool x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+    if (x11) {
+        XSetErrorHandler(note_x_error);
+        XSetIOErrorHandler(note_x_connection_lost);
+    }
+
+    int width = options.window_width, height = options.window_height;
+    if (!m_windowed) {
+        if (x11 && options.cover_width > 0 && options.cover_height > 0) {
+            width = options.cover_width;
+            height = options.cover_height;
+        } else {
+            SDL_DisplayMode mode;
+            if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
+                throw std::runtime_error(std::string("no screen: ") + SDL_GetError());
+            width = mode.w;
+            height = mode.h;
+        }
+    }
+    m_screen = desktop(width, height);
+    if (m_screen.width() != width || m_screen.height() != height)
+        throw std::logic_error("the desktop picture does not fit the screen");
+    m_pending.emplace(width, height);
+
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (!m_windowed) {
+        flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
+        // On X11 the window spans the root window, every monitor; elsewhere SDL's fullscreen
+        // covers the primary display.
+        if (!x11)
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        x = y = 0;
+    }
+    m_window = SDL_CreateWindow("Morvelle", x, y, width, height, flags);
+    if (!m_window) {
+        std::string why = SDL_GetError();
+        SDL_Quit();
+        throw std::runtime_error("cannot make the saver window: " + why);
+    }
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(m_window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        m_x_display = info.info.x11.display;
+        m_x_window = info.info.x11.window;
+    }
+    if (options.presenter != "surface")
+        m_presenter = make_xshm_presenter(m_window, width, height);
+    if (!m_presenter) {
+        if (options.presenter == "xshm")
+            std::fprintf(stderr, "morvelle: no X11 shared memory here; presenting through SDL\n");
+        m_presenter = make_surface_presenter(m_window);
+    }
+    m_stats.presenter = m_presenter->name();
+    if (!m_windowed && options.grab_input && m_x_display)
+        m_grab = std::make_unique<X11InputGrab>(m_x_display, m_x_window);
+}
+
+SdlDisplay::~SdlDisplay() {
+    m_grab.reset();  // gives the keyboard and pointer back first
+    m_presenter.reset();
+    if (m_window)
+        SDL_DestroyWindow(m_window);
+    SDL_Quit();
+}
+
+void SdlDisplay::show_window_once() {
+    if (m_shown)
+        return;
+    m_shown = true;
+    SDL_ShowWindow(m_window);
+    SDL_RaiseWindow(m_window);
+    if (m_grab && !m_grab->take())
+        m_grab_retry.start(SDL_GetTicks());
+    if (!m_windowed)
+        SDL_SetWindowInputFocus(m_window);
+    // The first frame is the whole picture: the desktop as the user left it, or what the
+    // program has drawn on it by now.
+    m_presenter->show(m_screen, {m_screen.bounds()});
+    m_presenter->finish();
+    m_stats.first_frame_ns = monotonic_ns();
+    m_last_upload_ms = steady_ms();
+    take_presenter_events();
+}
+
+void SdlDisplay::keep_grabbing() {
+    if (!m_grab || !m_grab_retry.running)
+        return;
+    uint32_t now = SDL_GetTicks();
+    if (m_grab_retry.due(now)) {
+        if (m_grab->take())
+            m_grab_retry.running = false;
+    } else if (m_grab_retry.given_up) {
+        m_grab_retry.given_up = false;
+        std::fprintf(stderr,
+                     "morvelle: another program holds %s; the saver runs without it, so input "
+                     "may reach other programs\n",
+                     m_grab->missing().c_str());
+    }
+}
+
+// --- Presenting -------------------------------------------------------------------------------
+
+void SdlDisplay::present(const std::vector<Rect>& changed) {
+    check_run();
+    uint64_t covered = m_pending->add(changed);
+    if (covered) {
+        m_stats.pixels_changed += covered;
+        ++m_stats.presents;
+        m_stats.rects += changed.size();
+        if (covered == m_screen.pixel_count())
+            ++m_stats.full_screen_presents;
+    }
+    // The upload waits for the platform's next wait, which knows when the next tick is due;
+    // a caller that never waits still sees its changes after a while.
+    if (m_shown && steady_ms() - m_last_upload_ms >= kStalePresentMs) {
+        take_presenter_events();
+        upload(static_cast<uint64_t>(m_pixels_per_ms * 2));
+    }
+}
+
+void SdlDisplay::take_presenter_events() {
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT) > 0)
+        m_presenter->handle(event);
+}
+
+void SdlDisplay::upload(uint64_t budget_pixels) {
+    if (!m_shown || m_pending->empty() || m_presenter->busy())
+        return;
+    std::vector<Rect> boxes = m_pending->take(budget_pixels);
+    auto start = std::chrono::steady_clock::now();
+    m_presenter->show(m_screen, boxes);
+    double spent =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    uint64_t pixels = area_of(boxes);
+    // Small uploads say little about the speed of large ones.
+    if (pixels >= 65536 && spent > 0)
+        m_pixels_per_ms += kSpeedWeight * (pixels / spent - m_pixels_per_ms);
+    m_last_upload_ms = steady_ms();
+    ++m_stats.frames;
+    m_stats.pixels_presented += pixels;
+}
+
+// --- Input ------------------------------------------------------------------------------------
+
+std::optional<InputEvent> SdlDisplay::poll_input(Clock&) {
+    check_run();
+    show_window_once();
+    keep_grabbing();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (auto input = translate(event))
+            return input;
+        check_run();
+    }
+    return std::nullopt;
+}
+
+std::optional<InputEvent> SdlDisplay::translate(const SDL_Event& event) {
+    InputEvent input;
+    switch (event.type) {
+        case SDL_SYSWMEVENT:
+            m_presenter->handle(event);
+            return std::nullopt;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const SDL_Keysym& key = event.key.keysym;
+            input.kind =
+                event.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+            input.virtual_key = virtual_key_for(key.sym, key.scancode, key.mod & KMOD_NUM);
+            if (event.type == SDL_KEYUP)
+                return input;
+            // SDL reports the typed text as the next event, from the same key press.
+            SDL_Event next;
+            if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+                next.type == SDL_TEXTINPUT) {
+                SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+                input.character = ansi_from_utf8(next.text.text);
+            } else {
+                input.character = control_character(input.virtual_key, key.mod & KMOD_CTRL);
+            }
+            return input;
+        }
+        case SDL_MOUSEMOTION:
+            if (is_warp_echo(event.motion.x, event.motion.y))
+                return std::nullopt;
+            input.kind = InputEvent::Kind::MouseMove;
+            input.x = event.motion.x;
+            input.y = event.motion.y;
+            m_last_pointer = {input.x, input.y};
+            return input;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            // Windows 3.1 knew three buttons; the wheel and extra buttons mean nothing to it.
+            static constexpr int kButtons[] = {-1, 0, 2, 1};  // by SDL's left, middle, right
+            if (event.button.button < 1 || event.button.button > 3)
+                return std::nullopt;
+            input.kind = event.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::ButtonDown
+                                                           : InputEvent::Kind::ButtonUp;
+            input.button = kButtons[event.button.button];
+            input.x = event.button.x;
+            input.y = event.button.y;
+            m_last_pointer = {input.x, input.y};
+            return input;
+        }
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // The saver owns the input: it takes the focus back whatever the program
+                    // makes of the loss.
+                    if (!m_windowed)
+                        SDL_SetWindowInputFocus(m_window);
+                    input.kind = InputEvent::Kind::FocusLost;
+                    return input;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    input.kind = InputEvent::Kind::FocusGained;
+                    return input;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    // Covering the screen, the window maps at once and the first frame,
+                    // sent after the map, already paints what its first exposure asks for.
+                    if (!m_windowed && !m_first_exposure_seen) {
+                        m_first_exposure_seen = true;
+                        return std::nullopt;
+                    }
+                    m_pending->add_everything();
+                    return std::nullopt;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    m_pending->add_everything();
+                    return std::nullopt;
+                default:
+                    return std::nullopt;
+            }
+        case SDL_QUIT:
+            // The window system asked the window to close, as a window manager may.
+            throw DisplayStopped(0);
+        default:
+            return std::nullopt;
+    }
+}
+
+// --- Waiting ----------------------------------------------------------------------------------
+
+void SdlDisplay::wait_for_input(Clock& clock, std::optional<uint32_t> deadline) {
+    check_run();
+    show_window_once();
+    keep_grabbing();
+    take_presenter_events();
+    if (!m_presenter->busy() && !m_pending->empty()) {
+        uint64_t budget = UINT64_MAX;
+        if (deadline) {
+            int32_t left = static_cast<int32_t>(*deadline - clock.now()) -
+                           static_cast<int32_t>(kUploadMarginMs);
+            budget = static_cast<uint64_t>(std::max(left, 0) * m_pixels_per_ms);
+        }
+        upload(budget);
+    }
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        return;
+
+    int timeout = -1;
+    if (deadline)
+        timeout = std::max(static_cast<int32_t>(*deadline - clock.now()), 0);
+    if (m_grab_retry.running) {
+        int retry = static_cast<int>(m_grab_retry.next(SDL_GetTicks()) - SDL_GetTicks());
+        timeout = timeout < 0 ? retry : std::min(timeout, retry);
+    }
+    if (m_x_display) {
+        // Events that Xlib already read wait in its queue, where poll cannot see them.
+        if (XEventsQueued(m_x_display, QueuedAfterFlush) > 0)
+            return;
+        pollfd watched[2] = {{ConnectionNumber(m_x_display), POLLIN, 0},
+                             {stop_signal_fd(), POLLIN, 0}};
+        poll(watched, watched[1].fd >= 0 ? 2 : 1, timeout);
+    } else {
+        int wait = timeout < 0 ? static_cast<int>(kForeignWaitMs)
+                               : std::min(timeout, static_cast<int>(kForeignWaitMs));
+        SDL_WaitEventTimeout(nullptr, wait);
+    }
+    check_run();
+}
+
+// --- The pointer ------------------------------------------------------------------------------
+
+bool SdlDisplay::is_warp_echo(int x, int y) {
+    uint32_t now = SDL_GetTicks();
+    while (!m_warps.empty() && now - m_warps.front().at > kWarpEchoMs) m_warps.pop_front();
+    for (auto it = m_warps.begin(); it != m_warps.end(); ++it) {
+        if (it->x == x && it->y == y) {
+            m_warps.erase(m_warps.begin(), it + 1);
+            return true;
+        }
+    }
+    // A movement to where the pointer already is moves nothing.
+    return x == m_last_pointer.x && y == m_last_pointer.y;
+}
+
+ScreenPoint SdlDisplay::pointer_position() {
+    int x = 0, y = 0, left = 0, top = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    SDL_GetWindowPosition(m_window, &left, &top);
+    m_last_pointer = {x - left, y - top};
+    return m_last_pointer;
+}
+
+void SdlDisplay::move_pointer(int x, int y) {
+    // Movements still queued happened before this one and are overtaken by it.
+    SDL_FlushEvent(SDL_MOUSEMOTION);
+    SDL_WarpMouseInWindow(m_window, x, y);
+    m_warps.push_back(Warp{x, y, SDL_GetTicks()});
+    m_last_pointer = {x, y};
+}
+
+void SdlDisplay::show_pointer(bool visible) {
+    if (visible == m_pointer_visible)
+        return;
+    m_pointer_visible = visible;
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+}  // namespace win16::detail

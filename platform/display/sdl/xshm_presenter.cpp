@@ -1,0 +1,150 @@
+// Presenting through an X11 shared-memory image.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "display/sdl/presenter.h"
+
+namespace win16::detail {
+
+namespace {
+
+bool g_attach_failed = false;
+int note_attach_error(::Display*, XErrorEvent*) {
+    g_attach_failed = true;
+    return 0;
+}
+
+class XShmPresenter final : public Presenter {
+  public:
+    XShmPresenter(::Display* display, Window window, XImage* image, XShmSegmentInfo segment)
+        : m_display(display), m_window(window), m_image(image), m_segment(segment) {
+        // The image finds its segment through this pointer, which must outlive it.
+        m_image->obdata = reinterpret_cast<char*>(&m_segment);
+        XGCValues values{};
+        values.graphics_exposures = False;
+        m_gc = XCreateGC(m_display, m_window, GCGraphicsExposures, &values);
+        m_completion = XShmGetEventBase(m_display) + ShmCompletion;
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
+
+    ~XShmPresenter() override {
+        XShmDetach(m_display, &m_segment);
+        XFreeGC(m_display, m_gc);
+        XSync(m_display, False);
+        m_image->data = nullptr;
+        XDestroyImage(m_image);
+        shmdt(m_segment.shmaddr);
+    }
+
+    bool busy() const override { return m_in_flight; }
+    const char* name() const override { return "xshm"; }
+
+    void show(const Surface& screen, const std::vector<Rect>& boxes) override {
+        if (boxes.empty())
+            return;
+        std::vector<XRectangle> clip;
+        clip.reserve(boxes.size());
+        Rect all = boxes.front();
+        const size_t stride = static_cast<size_t>(m_image->bytes_per_line);
+        for (const Rect& box : boxes) {
+            for (int y = box.top; y < box.bottom; ++y)
+                std::memcpy(m_image->data + y * stride + static_cast<size_t>(box.left) * 4,
+                            screen.row(y) + box.left, static_cast<size_t>(box.width()) * 4);
+            clip.push_back(XRectangle{static_cast<short>(box.left), static_cast<short>(box.top),
+                                      static_cast<unsigned short>(box.width()),
+                                      static_cast<unsigned short>(box.height())});
+            all = Rect{std::min(all.left, box.left), std::min(all.top, box.top),
+                       std::max(all.right, box.right), std::max(all.bottom, box.bottom)};
+        }
+        // One request for the whole frame: the clip keeps the server to what changed.
+        XSetClipRectangles(m_display, m_gc, 0, 0, clip.data(), static_cast<int>(clip.size()),
+                           YXBanded);
+        XShmPutImage(m_display, m_window, m_gc, m_image, all.left, all.top, all.left, all.top,
+                     static_cast<unsigned>(all.width()), static_cast<unsigned>(all.height()), True);
+        XFlush(m_display);
+        m_in_flight = true;
+    }
+
+    bool handle(const SDL_Event& event) override {
+        if (event.type != SDL_SYSWMEVENT || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+            return false;
+        if (event.syswm.msg->msg.x11.event.type != m_completion)
+            return false;
+        m_in_flight = false;
+        return true;
+    }
+
+    void finish() override { XSync(m_display, False); }
+
+  private:
+    ::Display* m_display;
+    Window m_window;
+    XImage* m_image;
+    XShmSegmentInfo m_segment;
+    GC m_gc = nullptr;
+    int m_completion = 0;
+    bool m_in_flight = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Presenter> make_xshm_presenter(SDL_Window* window, int width, int height) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return nullptr;
+    ::Display* display = info.info.x11.display;
+    Window xwindow = info.info.x11.window;
+    if (!XShmQueryExtension(display))
+        return nullptr;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, xwindow, &attributes))
+        return nullptr;
+    XShmSegmentInfo segment{};
+    XImage* image = XShmCreateImage(display, attributes.visual, attributes.depth, ZPixmap, nullptr,
+                                    &segment, width, height);
+    if (!image)
+        return nullptr;
+    bool plain = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 &&
+                 image->green_mask == 0x00FF00 && image->blue_mask == 0x0000FF &&
+                 image->byte_order == LSBFirst;
+    if (!plain) {
+        XDestroyImage(image);
+        return nullptr;
+    }
+    segment.shmid =
+        shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
+    void* address =
+        segment.shmid >= 0 ? shmat(segment.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
+    if (segment.shmid >= 0)
+        shmctl(segment.shmid, IPC_RMID, nullptr);
+    if (address == reinterpret_cast<void*>(-1)) {
+        XDestroyImage(image);
+        return nullptr;
+    }
+    segment.shmaddr = image->data = static_cast<char*>(address);
+    segment.readOnly = True;
+    // A server on another machine cannot attach: that is a reason to use the other way, not
+    // an error of the run.
+    g_attach_failed = false;
+    auto previous = XSetErrorHandler(note_attach_error);
+    Status attached = XShmAttach(display, &segment);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (!attached || g_attach_failed) {
+        image->data = nullptr;
+        XDestroyImage(image);
+        shmdt(address);
+        return nullptr;
+    }
+    return std::make_unique<XShmPresenter>(display, xwindow, image, segment);
+}
+
+}  // namespace win16::detail

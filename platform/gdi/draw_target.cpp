@@ -1,0 +1,80 @@
+// Where a device context draws.
+#include "gdi/draw_target.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include "platform.h"
+
+namespace win16::detail {
+
+namespace {
+
+// The visible region of each window, kept while the layout stays the same: effects draw
+// hundreds of times a tick and the region seldom changes.
+struct ClipCache {
+    uint32_t generation = 0;
+    std::vector<Rect> clips;
+};
+std::unordered_map<uint32_t, ClipCache> g_clip_cache;  // by window, and frame or client
+
+}  // namespace
+
+bool resolve(HDC handle, Target& target) {
+    Platform& p = Platform::current();
+    DeviceContext* dc = p.gdi().find_context(handle);
+    if (!dc) return false;
+    if (dc->memory) {
+        Bitmap* bitmap = p.gdi().find_as<Bitmap>(dc->bitmap);
+        if (!bitmap) return false;
+        target.surface = &bitmap->surface;
+        target.whole = bitmap->surface.bounds();
+        target.clips = std::span<const Rect>(&target.whole, 1);
+        return true;
+    }
+    Surface& screen = p.screen();
+    target.surface = &screen;
+    target.screen = true;
+    if (dc->window == 0) {
+        target.whole = screen.bounds();
+        target.clips = std::span<const Rect>(&target.whole, 1);
+        return true;
+    }
+    const Window* window = p.windows().find(dc->window);
+    if (!window) return false;
+    const Rect area = dc->whole_window ? window->rect : window->client_rect();
+    target.origin_x = area.left;
+    target.origin_y = area.top;
+    uint32_t generation = p.windows().layout_generation();
+    ClipCache& cache = g_clip_cache[dc->window | (dc->whole_window ? 0x10000u : 0u)];
+    if (cache.generation != generation) {
+        cache.generation = generation;
+        // A hidden window's context reads the screen but writes nothing.
+        cache.clips.clear();
+        auto region = dc->whole_window ? p.windows().visible_window_region(dc->window)
+                                       : p.windows().visible_region(dc->window);
+        for (const Rect& r : region) {
+            Rect inside = r.intersect(screen.bounds());
+            if (!inside.empty()) cache.clips.push_back(inside);
+        }
+    }
+    target.clips = cache.clips;
+    return true;
+}
+
+Pixel colour_pixel(COLORREF colour) {
+    return rgb_pixel(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
+
+void note_change(const Target& target, const Rect& area) {
+    if (!target.screen) return;
+    Platform& p = Platform::current();
+    for (const Rect& clip : target.clips) p.mark_changed(area.intersect(clip));
+}
+
+void fill(const Target& target, const Rect& area, Pixel colour) {
+    for (const Rect& clip : target.clips) fill_rect(*target.surface, area, colour, clip);
+    note_change(target, area);
+}
+
+}  // namespace win16::detail

@@ -1,0 +1,22 @@
+// Icons: the system's own pictures, drawn here in the era's 16 colours, and the pictures a
+// program's resources carry, both behind 16-bit handles.
+//
+// An icon is immutable data that lives as long as the process (the program's resources are
+// linked in, the system's are drawn once), so its handle simply names the picture. Icon handles
+// are odd numbers, which no GDI object or window handle is.
+#pragma once
+
+#include <win16.h>
+
+namespace win16::detail {
+
+constexpr int kIconSize = 32;
+
+// The picture behind a handle; null for anything that is not an icon.
+const ICONRESOURCE* find_icon(HICON icon);
+
+// Draws `icon` with its top-left corner at (x, y) of `target`'s surface, within its clipping.
+struct Target;
+void draw_icon(const Target& target, const ICONRESOURCE& icon, int x, int y);
+
+}  // namespace win16::detail

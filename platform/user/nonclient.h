@@ -1,0 +1,21 @@
+// The frame and caption of a window, what DefWindowProc does with them, and window moves.
+#pragma once
+
+#include <win16.h>
+
+namespace win16::detail {
+
+enum class MoveStep { Continue, Done, Cancel, Dispatch };
+
+// Draws the frame, the caption and the system-menu box (WM_NCPAINT).
+void paint_frame(HWND window);
+// What the screen point is on: HTCLIENT, HTCAPTION, HTSYSMENU, HTBORDER or HTNOWHERE.
+int hit_test(HWND window, int x, int y);
+// Moves the window with the mouse until the button is released (Esc puts it back).
+void drag_window(HWND window);
+// Moves the window with the arrow keys until Enter (Esc puts it back).
+void keyboard_move(HWND window);
+// The next (or previous) visible, enabled top-level window after `from` in the stacking order.
+HWND next_top_level(HWND from, bool forward);
+
+}  // namespace win16::detail

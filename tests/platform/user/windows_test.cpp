@@ -1,0 +1,126 @@
+// Windows: creation before showing, activation and its refusal, destruction, classes.
+#include <gtest/gtest.h>
+
+#include "support/headless_run.h"
+#include "support/message_log.h"
+
+using namespace morvelle::testing;
+
+namespace {
+
+HWND MakeWindow(DWORD style, int x = 0, int y = 0, int w = 20, int h = 10, DWORD ex = 0) {
+    return CreateWindowEx(ex, "Recorder", "title", style, x, y, w, h, 0, 0, 0, nullptr);
+}
+
+TEST(WindowsTest, CreateSendsCreateBeforeTheWindowIsShownAndActivated) {
+    HeadlessRun run;
+    bool visible_during_create = true;
+    register_recorder([&](const LoggedMessage& m) -> std::optional<LRESULT> {
+        if (m.message == WM_CREATE)
+            visible_during_create = (GetWindowLong(m.window, GWL_STYLE) & WS_VISIBLE) != 0;
+        return std::nullopt;
+    });
+    HWND window = MakeWindow(WS_POPUP | WS_VISIBLE);
+    ASSERT_NE(window, 0);
+    EXPECT_FALSE(visible_during_create);
+    EXPECT_SEQUENCE(messages_of(window), {{WM_CREATE},
+                                          {WM_SHOWWINDOW, 1},
+                                          {WM_ACTIVATEAPP, 1},
+                                          {WM_NCACTIVATE, 1},
+                                          {WM_ACTIVATE, WA_ACTIVE},
+                                          {WM_SETFOCUS}});
+    EXPECT_EQ(GetActiveWindow(), window);
+    EXPECT_EQ(GetFocus(), window);
+}
+
+TEST(WindowsTest, CreateAnsweredWithMinusOneFailsAndDestroysTheWindow) {
+    HeadlessRun run;
+    register_recorder([](const LoggedMessage& m) -> std::optional<LRESULT> {
+        if (m.message == WM_CREATE) return -1;
+        return std::nullopt;
+    });
+    EXPECT_EQ(MakeWindow(WS_POPUP | WS_VISIBLE), 0);
+    EXPECT_SEQUENCE(message_log(), {{WM_CREATE}, {WM_DESTROY}, {WM_NCDESTROY}});
+    EXPECT_TRUE(run.platform().windows().stacking().empty());
+}
+
+TEST(WindowsTest, UnknownClassGivesNoWindow) {
+    HeadlessRun run;
+    EXPECT_EQ(CreateWindowEx(0, "NoSuchClass", "", WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr), 0);
+}
+
+TEST(WindowsTest, ClassNamesAreTakenOnceWithoutRegardToCase) {
+    HeadlessRun run;
+    register_recorder();
+    WNDCLASS again{};
+    again.lpfnWndProc = DefWindowProc;
+    again.lpszClassName = "RECORDER";
+    EXPECT_EQ(RegisterClass(&again), 0);
+    EXPECT_NE(MakeWindow(WS_POPUP), 0) << "found without regard to case";
+}
+
+TEST(WindowsTest, WindowAnsweringZeroToLosingItsCaptionKeepsTheActivation) {
+    HeadlessRun run;
+    HWND stubborn = 0;
+    register_recorder([&](const LoggedMessage& m) -> std::optional<LRESULT> {
+        if (m.window == stubborn && m.message == WM_NCACTIVATE && m.wParam == 0) return 0;
+        return std::nullopt;
+    });
+    stubborn = MakeWindow(WS_POPUP | WS_VISIBLE);
+    HWND other = MakeWindow(WS_POPUP | WS_VISIBLE, 5, 5);
+    EXPECT_EQ(GetActiveWindow(), stubborn);
+    EXPECT_SEQUENCE(messages_of(other), {{WM_CREATE}, {WM_SHOWWINDOW, 1}});
+}
+
+TEST(WindowsTest, ActivationMovesWithTheMessagesInOrder) {
+    HeadlessRun run;
+    register_recorder();
+    HWND first = MakeWindow(WS_POPUP | WS_VISIBLE);
+    message_log().clear();
+    HWND second = MakeWindow(WS_POPUP | WS_VISIBLE, 5, 5);
+    EXPECT_SEQUENCE(messages_of(first), {{WM_NCACTIVATE, 0},
+                                         {WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(second, 0)},
+                                         {WM_KILLFOCUS, second}});
+    EXPECT_SEQUENCE(messages_of(second), {{WM_CREATE},
+                                          {WM_SHOWWINDOW, 1},
+                                          {WM_NCACTIVATE, 1},
+                                          {WM_ACTIVATE, WA_ACTIVE, MAKELPARAM(first, 0)},
+                                          {WM_SETFOCUS, first}});
+}
+
+TEST(WindowsTest, DestroyKillsTheTimersAndTheHandle) {
+    HeadlessRun run;
+    register_recorder();
+    HWND window = MakeWindow(WS_POPUP | WS_VISIBLE);
+    ASSERT_EQ(SetTimer(window, 7, 100, nullptr), 7);
+    ASSERT_TRUE(DestroyWindow(window));
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(run.platform().timers().size(), 0u);
+    EXPECT_EQ(GetActiveWindow(), 0);
+    EXPECT_FALSE(DestroyWindow(window));
+    EXPECT_FALSE(PostMessage(window, WM_USER, 0, 0));
+}
+
+TEST(WindowsTest, WindowWordsAndLongsDescribeTheWindow) {
+    HeadlessRun run;
+    register_recorder();
+    HINSTANCE instance = run.platform().add_instance(saverResources);
+    HWND owner = MakeWindow(WS_POPUP | WS_VISIBLE);
+    HWND owned = CreateWindowEx(WS_EX_TOPMOST, "Recorder", "", WS_POPUP, 1, 2, 3, 4, owner, 0,
+                                instance, nullptr);
+    EXPECT_EQ(GetWindowWord(owned, GWW_HINSTANCE), instance);
+    EXPECT_EQ(GetWindowWord(owned, GWW_HWNDPARENT), owner);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLong(owned, GWL_STYLE)), WS_POPUP);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLong(owned, GWL_EXSTYLE)), WS_EX_TOPMOST);
+    RECT rect;
+    GetWindowRect(owned, &rect);
+    EXPECT_EQ(rect.left, 1);
+    EXPECT_EQ(rect.bottom, 6);
+    GetClientRect(owned, &rect);
+    EXPECT_EQ(rect.right, 3);
+    EXPECT_EQ(rect.bottom, 4);
+    DestroyWindow(owner);
+    EXPECT_FALSE(IsWindow(owned)) << "owned windows go with their owner";
+}
+
+}  // namespace

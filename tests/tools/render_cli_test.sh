@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# morvelle-render from the outside: its options, its pictures, its errors and exit codes.
+set -u
+render="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+check() {  # check <description> <expected exit code> <command...>
+    local what="$1" want="$2"
+    shift 2
+    "$@" >"$work/out" 2>"$work/err"
+    local got=$?
+    if [ "$got" -ne "$want" ]; then
+        echo "FAIL: $what: exit $got, wanted $want"; sed 's/^/  /' "$work/err"
+        failures=$((failures + 1))
+    fi
+}
+expect_in_err() {  # expect_in_err <description> <text>
+    if ! grep -q -- "$2" "$work/err"; then
+        echo "FAIL: $1: stderr lacks '$2'"; sed 's/^/  /' "$work/err"
+        failures=$((failures + 1))
+    fi
+}
+png_size() { python3 -c "import struct,sys; d=open(sys.argv[1],'rb').read(24); print('%dx%d' % struct.unpack('>II', d[16:24]))" "$1"; }
+
+check "a short run writes its last frame" 0 "$render" --size 96x64 --ticks 20 --out "$work/last.png"
+expect_in_err "summary" "20 ticks on 96x64"
+[ "$(png_size "$work/last.png")" = "96x64" ] || { echo "FAIL: --out size is $(png_size "$work/last.png")"; failures=$((failures + 1)); }
+
+check "frames every F ticks" 0 "$render" --size 32x24 --ticks 30 --every 10 --frames "$work/frames"
+count=$(ls "$work/frames" | wc -l)
+[ "$count" -eq 3 ] || { echo "FAIL: $count frames, wanted 3"; failures=$((failures + 1)); }
+
+check "an animated GIF" 0 "$render" --size 32x24 --ticks 30 --every 10 --gif "$work/a.gif"
+head -c 6 "$work/a.gif" | grep -q GIF89a || { echo "FAIL: not a GIF"; failures=$((failures + 1)); }
+
+check "the same seed renders the same picture" 0 "$render" --size 64x48 --clock 4242 --ticks 50 --out "$work/one.png"
+check "again" 0 "$render" --size 64x48 --clock 4242 --ticks 50 --out "$work/two.png"
+cmp -s "$work/one.png" "$work/two.png" || { echo "FAIL: two runs with one seed differ"; failures=$((failures + 1)); }
+
+check "a desktop picture is fitted to the screen" 0 "$render" --size 40x30 --desktop "$work/last.png" --ticks 5 --out "$work/fit.png"
+[ "$(png_size "$work/fit.png")" = "40x30" ] || { echo "FAIL: fitted size"; failures=$((failures + 1)); }
+
+check "the options file is read from --config-dir" 0 "$render" --size 32x24 --ticks 10 --config-dir "$work/cfg"
+
+for bad in "--size 0x10" "--size 10" "--size 9000x10" "--ticks -1" "--ticks x" "--every 0" "--bogus 1" "--out"; do
+    # shellcheck disable=SC2086
+    check "bad arguments: $bad" 2 "$render" $bad
+    expect_in_err "usage for $bad" "usage: morvelle-render"
+done
+
+echo "not a picture" >"$work/bad.png"
+check "an unreadable desktop file" 1 "$render" --desktop "$work/bad.png" --ticks 1
+expect_in_err "names the file" "bad.png"
+check "a missing desktop file" 1 "$render" --desktop "$work/none.png" --ticks 1
+check "an output that cannot be written" 1 "$render" --size 8x8 --ticks 1 --out "$work/no/such/dir/x.png"
+
+[ "$failures" -eq 0 ] && echo "all render checks passed"
+exit $((failures > 0))
