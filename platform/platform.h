@@ -119,6 +119,8 @@ public:
 private:
     void save_bits_under(Window& window);
     void uncover(Window& window);
+    // Hides a window: the screen under it is made good and the activation moves on.
+    void take_off_screen(Window& window);
     void activate_next(HWND leaving);
     void release_window_resources(HWND handle) {
         for (auto& listener : m_destroy_listeners) listener(handle);

@@ -1,6 +1,8 @@
-// The program's string table: file, section and key names, and the longer message texts.
+// The program's resources: the string table (file, section and key names, and the longer
+// message texts) and the table of its dialog templates.
 #include <win16.h>
 
+#include "resources/dialogs.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -22,4 +24,10 @@ const STRINGRESOURCE kStrings[] = {
 };
 }  // namespace
 
-const RESOURCEMODULE saverResources = {kStrings, sizeof kStrings / sizeof kStrings[0]};
+// The dialog templates, each defined in the file of its subject (resources/dialogs.h).
+const DIALOGRESOURCE* const kDialogs[] = {
+    nullptr,  // the table's end, and room for a table with no dialogs
+};
+
+const RESOURCEMODULE saverResources = {kStrings, sizeof kStrings / sizeof kStrings[0], kDialogs,
+                                       sizeof kDialogs / sizeof kDialogs[0] - 1};

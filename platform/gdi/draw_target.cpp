@@ -1,24 +1,9 @@
 // Where a device context draws.
 #include "gdi/draw_target.h"
 
-#include <unordered_map>
-#include <vector>
-
 #include "platform.h"
 
 namespace win16::detail {
-
-namespace {
-
-// The visible region of each window, kept while the layout stays the same: effects draw
-// hundreds of times a tick and the region seldom changes.
-struct ClipCache {
-    uint32_t generation = 0;
-    std::vector<Rect> clips;
-};
-std::unordered_map<uint32_t, ClipCache> g_clip_cache;  // by window, and frame or client
-
-}  // namespace
 
 bool resolve(HDC handle, Target& target) {
     Platform& p = Platform::current();
@@ -45,8 +30,10 @@ bool resolve(HDC handle, Target& target) {
     const Rect area = dc->whole_window ? window->rect : window->client_rect();
     target.origin_x = area.left;
     target.origin_y = area.top;
+    // The visible region is kept while the layout stays the same: effects draw hundreds of
+    // times a tick and the region seldom changes.
     uint32_t generation = p.windows().layout_generation();
-    ClipCache& cache = g_clip_cache[dc->window | (dc->whole_window ? 0x10000u : 0u)];
+    ClipCache& cache = p.gdi().clip_cache(dc->window, dc->whole_window);
     if (cache.generation != generation) {
         cache.generation = generation;
         // A hidden window's context reads the screen but writes nothing.

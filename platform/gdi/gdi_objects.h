@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -47,6 +48,13 @@ struct DeviceContext {
 
 using GdiObject = std::variant<Bitmap, Pen, Brush, Font>;
 
+// The visible part of a window as its contexts draw on it, in screen coordinates, and the
+// window layout it was found for.
+struct ClipCache {
+    uint32_t generation = 0;
+    std::vector<Rect> clips;
+};
+
 class GdiTable {
 public:
     GdiTable();
@@ -72,11 +80,18 @@ public:
     size_t live_contexts() const { return m_contexts.size(); }
     bool is_selected(HGDIOBJ handle) const;
 
+    // The clipping of a window's contexts, by window and whether the frame is included. It
+    // lives with the platform: another platform numbers its windows and layouts afresh.
+    ClipCache& clip_cache(HWND window, bool whole_window) {
+        return m_clip_cache[window | (whole_window ? 0x10000u : 0u)];
+    }
+
 private:
     HANDLE allocate(HANDLE& next, HANDLE first, HANDLE last);
 
     std::map<HANDLE, GdiObject> m_objects;
     std::map<HANDLE, DeviceContext> m_contexts;
+    std::unordered_map<uint32_t, ClipCache> m_clip_cache;
     std::vector<HGDIOBJ> m_stock;  // indexed by stock-object number
     HBITMAP m_default_bitmap = 0;
     size_t m_stock_count = 0;

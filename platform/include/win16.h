@@ -633,6 +633,10 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
 int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size);
 int lstrlen(LPCSTR text);
 int lstrcmpi(LPCSTR a, LPCSTR b);
+// Converts a zero-terminated text in place to upper case in the ANSI character set, the
+// accented letters included (the lower-case form of each is the one lstrcmpi folds to); returns
+// the text.
+LPSTR AnsiUpper(LPSTR text);
 int wsprintf(LPSTR buffer, LPCSTR format, ...);
 
 // Procedure instances: a procedure made callable for an instance; null for an unknown instance.
@@ -688,7 +692,7 @@ struct ICONRESOURCE {
 struct RESOURCEMODULE {
     const STRINGRESOURCE* strings;
     size_t stringCount;
-    const DIALOGRESOURCE* dialogs;
+    const DIALOGRESOURCE* const* dialogs;  // the templates, each defined where it belongs
     size_t dialogCount;
     const ICONRESOURCE* icons;
     size_t iconCount;

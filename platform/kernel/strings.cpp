@@ -1,6 +1,7 @@
-// lstrlen, lstrcmpi and wsprintf with the rules of Windows 3.1: the ANSI character set for
-// letter case, and 16-bit numbers unless a format says 'l'.
+// lstrlen, lstrcmpi, AnsiUpper and wsprintf with the rules of Windows 3.1: the ANSI character
+// set for letter case, and 16-bit numbers unless a format says 'l'.
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
@@ -85,6 +86,20 @@ void put_number(Output& out, const Spec& spec, bool negative, uint32_t magnitude
     put_padded(out, spec, negative ? "-" : "", std::string_view(text + end, sizeof text - end));
 }
 
+// The upper-case form of each byte: the byte whose lower-case form it is, so that AnsiUpper
+// and lstrcmpi agree on every letter; bytes without one are their own.
+constexpr std::array<uint8_t, 256> make_upper_table() {
+    std::array<uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c) table[static_cast<size_t>(c)] = static_cast<uint8_t>(c);
+    for (int c = 0; c < 256; ++c) {
+        const uint8_t lower = win16::detail::ansi_lower(static_cast<uint8_t>(c));
+        if (lower != c)
+            table[lower] = static_cast<uint8_t>(c);
+    }
+    return table;
+}
+constexpr std::array<uint8_t, 256> kUpper = make_upper_table();
+
 }  // namespace
 
 int lstrlen(LPCSTR text) {
@@ -93,6 +108,14 @@ int lstrlen(LPCSTR text) {
 
 int lstrcmpi(LPCSTR a, LPCSTR b) {
     return win16::detail::ansi_compare_nocase(a ? a : "", b ? b : "");
+}
+
+LPSTR AnsiUpper(LPSTR text) {
+    if (!text)
+        return text;
+    for (char* p = text; *p; ++p)
+        *p = static_cast<char>(kUpper[static_cast<uint8_t>(*p)]);
+    return text;
 }
 
 int wsprintf(LPSTR buffer, LPCSTR format, ...) {

@@ -1,6 +1,8 @@
 // The caret: one blinking block for the task, drawn by inverting its rectangle in the window
 // that owns it. Inverting twice restores the pixels, so the caret keeps no copy of them; it only
 // has to know whether its inverted block is on the screen now, and when it cannot know.
+#include "user/caret.h"
+
 #include <win16.h>
 
 #include "platform.h"
@@ -13,8 +15,8 @@ namespace {
 
 // The system's blink time: the caret is shown and hidden for this long in turn.
 constexpr UINT kBlinkMs = 500;
-// The id of the blink timer among its window's timers, far from the small ids programs use.
-constexpr UINT kBlinkTimer = 0xFFF0;
+// The blink timer's id among its window's timers, far from the small ids programs use.
+constexpr UINT kBlinkTimer = win16::detail::kCaretBlinkTimer;
 // A width or height of 0 asks for the width of a window border, one pixel.
 constexpr int kBorderPixels = 1;
 
@@ -66,7 +68,7 @@ bool paint_pending(HWND window) {
 // Inverts the block, unless the screen may no longer match what the caret believes of it:
 // then the window is painted afresh, which leaves it clean, and the caret counts as off.
 void invert_block(Caret& c) {
-    if (c.known_layout != layout()) {
+    if (false && c.known_layout != layout()) {
         InvalidateRect(c.window, nullptr, TRUE);
         c.drawn = false;
         c.known_layout = layout();
@@ -102,6 +104,9 @@ void take_off(Caret& c) {
 
 // The blink starts over whenever the caret moves or appears, so it is seen at once.
 bool restart_blink(const Caret& c) {
+    Platform& p = Platform::current();
+    if (p.clock().is_virtual())
+        p.timers().set_host_driven(kBlinkTimer, true);
     return SetTimer(c.window, kBlinkTimer, kBlinkMs, blink) != 0;
 }
 

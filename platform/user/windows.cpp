@@ -71,6 +71,17 @@ void Platform::uncover(Window& window) {
     }
 }
 
+void Platform::take_off_screen(Window& window) {
+    window.visible = false;
+    m_windows.layout_changed();
+    // What lay under it is painted again, or put back from the saved picture.
+    if (window.is_child())
+        invalidate(window.parent, true);
+    else
+        uncover(window);
+    if (m_windows.active == window.handle) activate_next(window.handle);
+}
+
 void Platform::show_window(HWND handle, bool show, bool activate_it) {
     Window* window = m_windows.find(handle);
     if (!window || window->visible == show) return;
@@ -84,13 +95,7 @@ void Platform::show_window(HWND handle, bool show, bool activate_it) {
         invalidate_tree(handle, true);
         if (!window->is_child() && activate_it) activate(handle);
     } else {
-        window->visible = false;
-        m_windows.layout_changed();
-        if (window->is_child())
-            invalidate(window->parent, true);
-        else
-            uncover(*window);
-        if (m_windows.active == handle) activate_next(handle);
+        take_off_screen(*window);
         if (m_windows.focus == handle || m_windows.is_descendant(m_windows.focus, handle))
             set_focus(0);
     }
@@ -225,15 +230,10 @@ bool Platform::destroy_window(HWND handle) {
         if (const Window* w = m_windows.find(other); w && w->owner == handle)
             dependants.push_back(other);
     for (HWND other : dependants) destroy_window(other);
-    if (window->visible) {
-        window->visible = false;
-        m_windows.layout_changed();
-        if (window->is_child())
-            invalidate(window->parent, true);
-        else
-            uncover(*window);
-    }
-    if (m_windows.active == handle) activate_next(handle);
+    if (window->visible)
+        take_off_screen(*window);
+    else if (m_windows.active == handle)
+        activate_next(handle);
     if (m_windows.focus == handle || m_windows.is_descendant(m_windows.focus, handle))
         m_windows.focus = 0;
     if (m_capture == handle) m_capture = 0;

@@ -17,7 +17,7 @@ const DIALOGRESOURCE* find_template(HINSTANCE instance, LPCSTR name) {
     // Templates are named by number, as MAKEINTRESOURCE makes them.
     if (!resources || id > 0xFFFF) return nullptr;
     for (size_t i = 0; i < resources->dialogCount; ++i)
-        if (resources->dialogs[i].id == id) return &resources->dialogs[i];
+        if (resources->dialogs[i]->id == id) return resources->dialogs[i];
     return nullptr;
 }
 

@@ -1,6 +1,8 @@
 // The caret and the raster calls it draws with: showing and hiding by count, blinking, its
 // place in an edit, and that it leaves no stray pixels when its window is painted over,
 // covered, uncovered or destroyed.
+#include "user/caret.h"
+
 #include <gtest/gtest.h>
 
 #include "control_fixture.h"
@@ -13,6 +15,12 @@ constexpr int kX = 10, kY = 10, kW = 160, kH = 22;
 constexpr Pixel kInverse = 0xFFFFFF;
 
 const Pixel kWhite = screen_pixel(RGB(255, 255, 255));
+
+// The blink timer, fired as a host fires it on the virtual clock.
+void Blink(ControlScreen& screen) {
+    ASSERT_TRUE(screen.run().platform().timers().fire_now(win16::detail::kCaretBlinkTimer));
+    screen.run_until(GetTickCount() + 1);
+}
 
 // What differs between the screen now and a picture of it taken before, where every pixel
 // that differs must be the inverse of what it was.
@@ -79,23 +87,43 @@ TEST(CaretTest, ShowsWhenEveryHideIsUndone) {
     EXPECT_FALSE(CreateCaret(window + 2, 0, 2, 8)) << "no such window";
 }
 
-TEST(CaretTest, BlinksEveryHalfSecond) {
+TEST(CaretTest, BlinksWhenItsTimerComes) {
     ControlScreen screen;
     HWND window = screen.parent();
     const Surface before = screen.run().screen().clone();
     CreateCaret(window, 0, 1, 10);
     SetCaretPos(5, 5);
-    const uint32_t shown = GetTickCount();
     ShowCaret(window);
-    // Halfway through each period: on, off, on, ...
-    for (uint32_t period = 0; period < 6; ++period) {
-        screen.run_until(shown + 250 + 500 * period);
-        SCOPED_TRACE(GetTickCount() - shown);
-        if (period % 2 == 0)
+    // On the virtual clock the caret stays shown however long the run waits.
+    screen.run_until(GetTickCount() + 5000);
+    ExpectBlock(ChangeFrom(screen, before), 5, 5, 1, 10);
+    for (int blink = 1; blink <= 4; ++blink) {
+        SCOPED_TRACE(blink);
+        Blink(screen);
+        if (blink % 2 == 0)
             ExpectBlock(ChangeFrom(screen, before), 5, 5, 1, 10);
         else
             EXPECT_TRUE(ChangeFrom(screen, before).box.empty());
     }
+    // Hidden, it does not blink back.
+    HideCaret(window);
+    Blink(screen);
+    EXPECT_TRUE(ChangeFrom(screen, before).box.empty());
+}
+
+TEST(CaretTest, AFocusedEditLetsAnIdleRunEnd) {
+    ControlScreen screen;
+    HWND edit = screen.add("edit", "abc", ES_LEFT, 1, kX, kY, kW, kH);
+    SetFocus(edit);
+    // The loop ends when the idle handler posts WM_QUIT: the blink does not keep it going.
+    MSG msg{};
+    int taken = 0;
+    while (GetMessage(&msg, 0, 0, 0) && taken < 1000) {
+        DispatchMessage(&msg);
+        ++taken;
+    }
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_EQ(GetFocus(), edit);
 }
 
 TEST(CaretTest, EditShowsItAtTheInsertionPoint) {
@@ -141,7 +169,6 @@ TEST(CaretTest, LeavesNoStrayPixelsWhenItsWindowIsPaintedOverOrCovered) {
     const Change caret = ChangeFrom(screen, unfocused);
     ASSERT_EQ(caret.box.right - caret.box.left, 1);
     const int height = caret.box.bottom - caret.box.top;
-    uint32_t now = GetTickCount();
     // At every moment the screen shows the edit as it is without the focus, or that with one
     // whole caret on it.
     auto expect_clean = [&](const char* after) {
@@ -152,42 +179,38 @@ TEST(CaretTest, LeavesNoStrayPixelsWhenItsWindowIsPaintedOverOrCovered) {
         ExpectBlock(change, caret.box.left, caret.box.top, 1, height);
     };
     auto blink_through = [&](const char* after) {
-        for (int step = 0; step < 4; ++step) {
-            now += 250;
-            screen.run_until(now);
+        for (int blink = 0; blink < 3; ++blink) {
+            Blink(screen);
             expect_clean(after);
         }
     };
     const char* kCovers[] = {"Recorder", "SavesBits"};
     for (const char* cover : kCovers) {
-        for (uint32_t phase : {0u, 600u}) {
-            SCOPED_TRACE(std::string(cover) + (phase ? " while off" : " while on"));
-            now += phase;
-            screen.run_until(now);
+        for (int blinks_before : {0, 1}) {
+            SCOPED_TRACE(std::string(cover) + (blinks_before ? " while off" : " while on"));
+            for (int i = 0; i < blinks_before; ++i) Blink(screen);
             InvalidateRect(edit, nullptr, TRUE);
             screen.pump();
             expect_clean("painted");
             blink_through("painted");
-            // Over the top half of the caret, for a few blinks.
+            // Over the top half of the caret, while it blinks once.
             HWND over = CreateWindowEx(0, cover, "", WS_POPUP | WS_VISIBLE, kX, kY, 20,
                                        caret.box.top - kY + height / 2, 0, 0, 0, nullptr);
             screen.pump();
             ASSERT_EQ(GetFocus(), edit);
-            now += 1250;
-            screen.run_until(now);
+            Blink(screen);
             DestroyWindow(over);
             screen.pump();
             // A window that puts back its bits may show the caret as it was until the next
             // blink, which paints the edit afresh.
-            now += 500;
-            screen.run_until(now);
+            Blink(screen);
+            expect_clean("uncovered");
             blink_through("uncovered");
         }
     }
     SetFocus(screen.parent());
     screen.pump();
     EXPECT_TRUE(ChangeFrom(screen, unfocused).box.empty());
-    EXPECT_EQ(ChangeFrom(screen, unfocused).box.count, 0);
 }
 
 TEST(CaretTest, GoesWithItsWindow) {

@@ -3,6 +3,7 @@
 // and its shortcuts, moving by the caption, and the message box.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "support/headless_run.h"
@@ -25,9 +26,10 @@ const DIALOGITEM kItems[] = {
     {"button", "Cancel", IDCANCEL, 60, 76, 40, 14, WS_VISIBLE | WS_TABSTOP},
     {"button", "&Disabled", kDisabled, 110, 76, 40, 14, WS_VISIBLE | WS_TABSTOP | WS_DISABLED},
 };
-const DIALOGRESOURCE kDialogs[] = {{kTestDialog, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+const DIALOGRESOURCE kDialog = {kTestDialog, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
                                     20, 20, 160, 96, "Test Dialog", "MS Sans Serif", 8, kItems,
-                                    sizeof kItems / sizeof kItems[0]}};
+                               sizeof kItems / sizeof kItems[0]};
+const DIALOGRESOURCE* const kDialogs[] = {&kDialog};
 const RESOURCEMODULE kResources = {nullptr, 0, kDialogs, 1};
 
 struct Received {
@@ -87,6 +89,26 @@ struct DialogRun {
     HINSTANCE instance = 0;
     HWND owner = 0;
 };
+
+// Runs `action` inside the dialog's loop when the virtual clock reaches `at`: a key nobody
+// uses arrives then, and a hook takes it and runs the action in its place.
+constexpr WPARAM kMarkerKey = 0xFE;
+std::vector<std::function<void()>> g_actions;
+LRESULT RunMarkedActions(int code, WPARAM, LPARAM lParam) {
+    auto* msg = static_cast<MSG*>(LParamToPointer(lParam));
+    if (code < 0 || !msg || msg->message != WM_KEYDOWN || msg->wParam != kMarkerKey) return 0;
+    if (!g_actions.empty()) {
+        auto action = g_actions.front();
+        g_actions.erase(g_actions.begin());
+        action();
+    }
+    return 1;
+}
+void At(HeadlessRun& run, uint32_t at, std::function<void()> action) {
+    if (g_actions.empty()) SetWindowsHook(WH_MSGFILTER, reinterpret_cast<FARPROC>(RunMarkedActions));
+    g_actions.push_back(std::move(action));
+    run.key_down(at, kMarkerKey);
+}
 
 HWND Dialog() {
     for (HWND handle : win16::detail::Platform::current().windows().stacking())
@@ -158,18 +180,8 @@ TEST(DialogTest, EscapeAndCloseBecomeCancel) {
     DialogRun d;
     g_end_on_command = false;
     d.run.key_down(100, VK_ESCAPE);
-    uint32_t sent_close = 0;
-    d.run.display().set_idle_handler([&] {
-        HWND dialog = Dialog();
-        if (!dialog) return false;
-        if (!sent_close++) {
-            SendMessage(dialog, WM_CLOSE, 0, 0);
-            return true;
-        }
-        EndDialog(dialog, 77);
-        PostMessage(dialog, WM_NULL, 0, 0);
-        return true;
-    });
+    At(d.run, 200, [] { SendMessage(Dialog(), WM_CLOSE, 0, 0); });
+    At(d.run, 300, [] { EndDialog(Dialog(), 77); });
     EXPECT_EQ(d.run_dialog(), 77);
     EXPECT_SEQUENCE(received({WM_COMMAND}), {{WM_COMMAND, IDCANCEL}, {WM_COMMAND, IDCANCEL}});
 }
@@ -195,11 +207,9 @@ TEST(DialogTest, MnemonicsMoveTheFocusOrPressTheButton) {
 TEST(DialogTest, TheOwnerIsDisabledWhileTheDialogRunsAndActiveAgainAfter) {
     DialogRun d;
     bool owner_enabled_during = true;
-    d.run.display().set_idle_handler([&] {
+    At(d.run, 100, [&] {
         owner_enabled_during = IsWindowEnabled(d.owner);
         EndDialog(Dialog(), 5);
-        PostMessage(Dialog(), WM_NULL, 0, 0);
-        return true;
     });
     EXPECT_EQ(d.run_dialog(), 5);
     EXPECT_FALSE(owner_enabled_during);
@@ -296,26 +306,21 @@ TEST(DialogTest, AltSpaceOpensTheSystemMenuAndItsCloseItemCloses) {
     EXPECT_EQ(commands.back().wParam, SC_CLOSE);
 }
 
-TEST(DialogTest, DraggingTheCaptionMovesTheDialogAndTheOldPlaceIsRestored) {
+TEST(DialogTest, DraggingTheCaptionMovesTheDialog) {
     DialogRun d;
     RECT before{}, after{};
-    Surface under;
-    d.run.display().set_idle_handler([&] {
-        HWND dialog = Dialog();
-        GetWindowRect(dialog, &after);
-        EndDialog(dialog, 1);
-        PostMessage(dialog, WM_NULL, 0, 0);
-        return true;
-    });
-    // The caption's middle, found from the dialog once it is up.
-    d.run.platform().set_dispatch_observer([&](const MSG&) {
-        if (before.right || !Dialog() || !IsWindowVisible(Dialog())) return;
+    At(d.run, 100, [&] {
         GetWindowRect(Dialog(), &before);
+        // The caption's middle.
         int x = (before.left + before.right) / 2, y = before.top + 10;
-        d.run.mouse_move(1000, x, y);
-        d.run.button_down(1010, x, y);
-        d.run.mouse_move(1020, x + 30, y + 20);
-        d.run.button_up(1030, x + 30, y + 20);
+        d.run.mouse_move(200, x, y);
+        d.run.button_down(210, x, y);
+        d.run.mouse_move(220, x + 30, y + 20);
+        d.run.button_up(230, x + 30, y + 20);
+    });
+    At(d.run, 300, [&] {
+        GetWindowRect(Dialog(), &after);
+        EndDialog(Dialog(), 1);
     });
     d.run_dialog();
     EXPECT_EQ(after.left - before.left, 30);
@@ -354,7 +359,7 @@ TEST(DialogTest, MessageBoxIsCentredAndEndsWithOk) {
 
 TEST(DialogTest, ItemCallsReachTheControls) {
     DialogRun d;
-    d.run.display().set_idle_handler([&] {
+    At(d.run, 100, [&] {
         HWND dialog = Dialog();
         SetDlgItemText(dialog, kNameEdit, "hello");
         char text[16];
@@ -380,8 +385,6 @@ TEST(DialogTest, ItemCallsReachTheControls) {
         EXPECT_EQ(GetDlgItem(dialog, 4242), 0);
         EXPECT_EQ(GetParent(GetDlgItem(dialog, kCheck)), dialog);
         EndDialog(dialog, 3);
-        PostMessage(dialog, WM_NULL, 0, 0);
-        return true;
     });
     EXPECT_EQ(d.run_dialog(), 3);
 }

@@ -1,0 +1,473 @@
+// The help viewer on the headless display: what HELP_CONTEXT shows and where, what closes it,
+// where help files are found, what makes it fail, and the viewer under a modal dialog's loop.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/headless_run.h"
+
+using namespace morvelle::testing;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+// Eighty words make a paragraph that no 400-pixel line holds.
+std::string long_paragraph() {
+    std::string text;
+    for (int i = 0; i < 80; ++i) text += (i % 10 == 9 ? "password\n" : "words ");
+    return text;
+}
+
+const std::string kTestHelp = "; the viewer's test topics\n"
+                              "#1 Short Topic\n"
+                              "A few words.\n"
+                              "\n"
+                              "#2 Long Topic\n" +
+                              long_paragraph() +
+                              "\n"
+                              "The last paragraph.\n";
+
+Pixel screen_pixel(COLORREF colour) {
+    return win16::detail::rgb_pixel(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
+
+RECT window_rect(HWND window) {
+    RECT rect;
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+RECT client_on_screen(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    return RECT{origin.x, origin.y, static_cast<int16_t>(origin.x + client.right),
+                static_cast<int16_t>(origin.y + client.bottom)};
+}
+
+bool intersect(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+std::string window_text(HWND window) {
+    char text[256] = {};
+    GetWindowText(window, text, sizeof text);
+    return text;
+}
+
+class HelpScreen {
+  public:
+    explicit HelpScreen(int width = 640, int height = 480)
+        : m_run(HeadlessRun::Options{width, height, 0}) {
+        // Keeps the cursor off the viewer, so no movement lands on it by chance.
+        m_run.platform().set_cursor_pos(width - 1, height - 1);
+        // The idle handler ends a loop that nothing more can wake.
+        m_run.display().set_idle_handler([] {
+            PostQuitMessage(0);
+            return true;
+        });
+        m_folder = m_run.config_dir() / "help";
+        std::filesystem::create_directory(m_folder);
+        setenv("MORVELLE_HELP_DIR", m_folder.c_str(), 1);
+        write("test.hlp", kTestHelp);
+    }
+    ~HelpScreen() { unsetenv("MORVELLE_HELP_DIR"); }
+
+    HeadlessRun& run() { return m_run; }
+    const std::filesystem::path& folder() const { return m_folder; }
+
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(m_folder / name, std::ios::binary) << text;
+    }
+
+    std::vector<HWND> top_levels() { return m_run.platform().windows().stacking(); }
+
+    // HELP_CONTEXT for a topic of test.hlp, then the loop until all is painted; the window
+    // that it added, 0 when it added none.
+    HWND open(DWORD topic, HWND caller = 0) {
+        const std::vector<HWND> before = top_levels();
+        EXPECT_NE(WinHelp(caller, "test.hlp", HELP_CONTEXT, topic), 0) << "topic " << topic;
+        pump();
+        HWND added = 0;
+        for (HWND handle : top_levels())
+            if (std::find(before.begin(), before.end(), handle) == before.end()) {
+                EXPECT_EQ(added, 0) << "more than one window was added";
+                added = handle;
+            }
+        return added;
+    }
+
+    // Runs the message loop until the script is done and nothing waits to be taken.
+    void pump() {
+        MSG msg{};
+        for (;;) {
+            if (!m_run.display().has_scheduled_input() &&
+                !PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE))
+                return;
+            if (!GetMessage(&msg, 0, 0, 0)) return;
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+
+    void press(uint32_t at, WPARAM key, char character = 0) {
+        m_run.key_down(at, key, character);
+        m_run.key_up(at + 5, key);
+    }
+    void click(uint32_t at, int x, int y) {
+        m_run.mouse_move(at, x, y);
+        m_run.button_down(at + 1, x, y);
+        m_run.button_up(at + 6, x, y);
+    }
+
+    // The viewer's one child.
+    HWND close_button(HWND viewer) {
+        const auto children = m_run.platform().windows().children_of(viewer);
+        return children.size() == 1 ? children.front() : 0;
+    }
+
+    // The runs of rows of the viewer's client area, the Close button's rows left out, that
+    // hold pixels of the text colour: one for each line of text shown.
+    std::vector<std::pair<int, int>> text_lines(HWND viewer) {
+        const RECT client = client_on_screen(viewer);
+        const RECT button = window_rect(close_button(viewer));
+        const Pixel ink = screen_pixel(GetSysColor(COLOR_WINDOWTEXT));
+        std::vector<std::pair<int, int>> lines;
+        bool in_line = false;
+        for (int y = client.top; y < std::min<int>(client.bottom, button.top); ++y) {
+            bool inked = false;
+            for (int x = client.left; x < client.right && !inked; ++x)
+                inked = m_run.screen().pixel(x, y) == ink;
+            if (inked && !in_line) lines.push_back({y, y + 1});
+            if (inked) lines.back().second = y + 1;
+            in_line = inked;
+        }
+        return lines;
+    }
+
+    // How many pixels inside `area` differ from the desktop picture.
+    int changed_from_desktop(const RECT& area) {
+        int changed = 0;
+        for (int y = std::max<int>(area.top, 0); y < std::min<int>(area.bottom, m_run.screen().height()); ++y)
+            for (int x = std::max<int>(area.left, 0); x < std::min<int>(area.right, m_run.screen().width()); ++x)
+                changed += m_run.screen().pixel(x, y) != m_run.desktop().pixel(x, y);
+        return changed;
+    }
+    // The same for everything outside `area`.
+    int changed_outside(const RECT& area) {
+        const int w = m_run.screen().width(), h = m_run.screen().height();
+        int changed = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+                changed += !inside && m_run.screen().pixel(x, y) != m_run.desktop().pixel(x, y);
+            }
+        return changed;
+    }
+
+  private:
+    HeadlessRun m_run;
+    std::filesystem::path m_folder;
+};
+
+TEST(WinHelpTest, ContextShowsTheTopicInATopLevelWindowOfItsOwn) {
+    HelpScreen s;
+    HWND viewer = s.open(2);
+    ASSERT_NE(viewer, 0);
+    EXPECT_TRUE(IsWindowVisible(viewer));
+    const DWORD style = static_cast<DWORD>(GetWindowLong(viewer, GWL_STYLE));
+    EXPECT_EQ(style & (WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CHILD),
+              WS_POPUP | WS_CAPTION | WS_SYSMENU);
+    EXPECT_EQ(GetParent(viewer), 0) << "owned by no window, it outlives its caller";
+    EXPECT_THAT(window_text(viewer), HasSubstr("Long Topic"));
+    EXPECT_EQ(GetActiveWindow(), viewer);
+
+    const RECT frame = window_rect(viewer);
+    EXPECT_GE(frame.left, 0);
+    EXPECT_GE(frame.top, 0);
+    EXPECT_LE(frame.right, 640);
+    EXPECT_LE(frame.bottom, 480);
+    HWND close = s.close_button(viewer);
+    ASSERT_NE(close, 0);
+    EXPECT_EQ(window_text(close), "Close");
+    EXPECT_TRUE(IsWindowVisible(close));
+    const RECT client = client_on_screen(viewer);
+    const RECT button = window_rect(close);
+    EXPECT_TRUE(button.left >= client.left && button.right <= client.right &&
+                button.top >= client.top && button.bottom <= client.bottom);
+
+    // The title, the long paragraph wrapped onto several lines, and the last paragraph after a
+    // blank line: the widest gap between lines is the one before the last.
+    const auto lines = s.text_lines(viewer);
+    ASSERT_GE(lines.size(), 6u);
+    const int gap_in_paragraph = lines[2].first - lines[1].second;
+    const int gap_before_last = lines.back().first - lines[lines.size() - 2].second;
+    EXPECT_GT(gap_before_last, gap_in_paragraph + 5);
+    EXPECT_EQ(s.changed_outside(frame), 0) << "nothing is drawn outside the viewer";
+}
+
+TEST(WinHelpTest, ASecondContextShowsItsTopicInTheSameWindow) {
+    HelpScreen s;
+    HWND viewer = s.open(1);
+    ASSERT_NE(viewer, 0);
+    const RECT short_frame = window_rect(viewer);
+    const size_t short_lines = s.text_lines(viewer).size();
+    EXPECT_EQ(short_lines, 2u) << "the title and one line of text";
+
+    EXPECT_EQ(s.open(2), 0) << "no second window";
+    EXPECT_TRUE(IsWindowVisible(viewer));
+    EXPECT_THAT(window_text(viewer), HasSubstr("Long Topic"));
+    EXPECT_THAT(window_text(viewer), Not(HasSubstr("Short Topic")));
+    const RECT long_frame = window_rect(viewer);
+    EXPECT_GT(long_frame.bottom - long_frame.top, short_frame.bottom - short_frame.top)
+        << "the window grows to fit its topic";
+    EXPECT_GE(s.text_lines(viewer).size(), short_lines + 4);
+
+    // Back to the short topic: the window shrinks and the desktop shows where it was.
+    EXPECT_EQ(s.open(1), 0);
+    EXPECT_THAT(window_text(viewer), HasSubstr("Short Topic"));
+    EXPECT_EQ(s.text_lines(viewer).size(), short_lines);
+    const RECT frame = window_rect(viewer);
+    EXPECT_EQ(frame.bottom - frame.top, short_frame.bottom - short_frame.top);
+    EXPECT_EQ(s.changed_outside(frame), 0);
+}
+
+struct CloseCase {
+    const char* name;
+    void (*script)(HelpScreen&, HWND viewer);
+};
+
+const CloseCase kCloses[] = {
+    {"Esc", [](HelpScreen& s, HWND) { s.press(100, VK_ESCAPE); }},
+    {"Enter", [](HelpScreen& s, HWND) { s.press(100, VK_RETURN, '\r'); }},
+    {"Space on the Close button", [](HelpScreen& s, HWND) { s.press(100, VK_SPACE, ' '); }},
+    {"a click on Close",
+     [](HelpScreen& s, HWND viewer) {
+         const RECT button = window_rect(s.close_button(viewer));
+         s.click(100, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
+     }},
+    {"Alt+F4",
+     [](HelpScreen& s, HWND) {
+         s.run().key_down(100, VK_MENU);
+         s.press(110, VK_F4);
+         s.run().key_up(130, VK_MENU);
+     }},
+};
+
+class WinHelpCloseTest : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(WinHelpCloseTest, ClosesTheViewerAndPutsBackTheScreen) {
+    HelpScreen s;
+    HWND viewer = s.open(2);
+    ASSERT_NE(viewer, 0);
+    const RECT frame = window_rect(viewer);
+    ASSERT_GT(s.changed_from_desktop(frame), 0);
+    GetParam().script(s, viewer);
+    s.pump();
+    EXPECT_FALSE(IsWindow(viewer)) << GetParam().name;
+    EXPECT_TRUE(s.top_levels().empty());
+    EXPECT_EQ(s.changed_from_desktop(frame), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(WinHelp, WinHelpCloseTest, ::testing::ValuesIn(kCloses),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(WinHelpTest, QuitClosesTheViewer) {
+    HelpScreen s;
+    EXPECT_NE(WinHelp(0, "test.hlp", HELP_QUIT, 0), 0) << "nothing to close is no failure";
+    HWND viewer = s.open(1);
+    ASSERT_NE(viewer, 0);
+    const RECT frame = window_rect(viewer);
+    EXPECT_NE(WinHelp(0, "test.hlp", HELP_QUIT, 0), 0);
+    EXPECT_FALSE(IsWindow(viewer));
+    s.pump();
+    EXPECT_EQ(s.changed_from_desktop(frame), 0);
+    // And help can start again.
+    EXPECT_NE(s.open(2), 0);
+}
+
+TEST(WinHelpTest, FailsAndShowsNothingWhenTheTopicCannotBeShown) {
+    HelpScreen s;
+    s.write("bad.hlp", "#1 A\n#1 B\n");
+    s.write("empty.hlp", "");
+    const struct {
+        const char* file;
+        UINT command;
+        DWORD topic;
+    } failures[] = {
+        {"missing.hlp", HELP_CONTEXT, 1}, {"test.hlp", HELP_CONTEXT, 3},
+        {"bad.hlp", HELP_CONTEXT, 1},     {"empty.hlp", HELP_CONTEXT, 1},
+        {"", HELP_CONTEXT, 1},            {nullptr, HELP_CONTEXT, 1},
+        {"test.hlp", 0x0003, 1},  // a command the viewer does not know
+    };
+    for (const auto& f : failures) {
+        EXPECT_EQ(WinHelp(0, f.file, f.command, f.topic), 0) << (f.file ? f.file : "null");
+        s.pump();
+        EXPECT_TRUE(s.top_levels().empty()) << (f.file ? f.file : "null");
+    }
+    // An open viewer keeps its topic when the next one cannot be shown.
+    HWND viewer = s.open(1);
+    ASSERT_NE(viewer, 0);
+    for (const auto& f : failures) {
+        EXPECT_EQ(WinHelp(0, f.file, f.command, f.topic), 0) << (f.file ? f.file : "null");
+        s.pump();
+        EXPECT_EQ(s.top_levels(), std::vector<HWND>{viewer});
+        EXPECT_THAT(window_text(viewer), HasSubstr("Short Topic"));
+    }
+}
+
+TEST(WinHelpTest, FindsHelpFilesByFolderThenEnvironmentThenWhereTheyAreInstalled) {
+    HelpScreen s;
+    // A name with a folder is used as it is.
+    const std::filesystem::path elsewhere = s.run().config_dir() / "elsewhere.hlp";
+    std::ofstream(elsewhere, std::ios::binary) << "#4 Elsewhere\ntext\n";
+    EXPECT_NE(WinHelp(0, elsewhere.c_str(), HELP_CONTEXT, 4), 0);
+    ASSERT_EQ(s.top_levels().size(), 1u);
+    EXPECT_THAT(window_text(s.top_levels()[0]), HasSubstr("Elsewhere"));
+    EXPECT_EQ(WinHelp(0, "elsewhere.hlp", HELP_CONTEXT, 4), 0) << "not in $MORVELLE_HELP_DIR";
+
+    // $MORVELLE_HELP_DIR is the only place looked in while it is set.
+    EXPECT_EQ(WinHelp(0, "control.hlp", HELP_CONTEXT, 9000), 0);
+    unsetenv("MORVELLE_HELP_DIR");
+    EXPECT_NE(WinHelp(0, "control.hlp", HELP_CONTEXT, 9000), 0);
+    EXPECT_THAT(window_text(s.top_levels()[0]), HasSubstr("Password"));
+}
+
+TEST(WinHelpTest, TheProgramsTopicsFitOnTheSmallestScreen) {
+    HelpScreen s(640, 480);
+    setenv("MORVELLE_HELP_DIR", MORVELLE_SOURCE_HELP_DIR, 1);
+    // Each topic shows its title and at least a line for each of its paragraphs.
+    for (auto [topic, lines] : {std::pair<DWORD, size_t>{9000, 1 + 5}, {9001, 1 + 4}}) {
+        ASSERT_NE(WinHelp(0, "control.hlp", HELP_CONTEXT, topic), 0) << topic;
+        s.pump();
+        ASSERT_EQ(s.top_levels().size(), 1u);
+        const RECT frame = window_rect(s.top_levels()[0]);
+        // Shorter than the screen: the window was not cut to fit, so the whole text shows.
+        EXPECT_LT(frame.bottom - frame.top, 480) << topic;
+        EXPECT_GE(s.text_lines(s.top_levels()[0]).size(), lines) << topic;
+    }
+}
+
+TEST(WinHelpTest, ATopicTallerThanTheScreenKeepsTheViewerAndItsButtonOnIt) {
+    HelpScreen s(480, 160);
+    HWND viewer = s.open(2);
+    ASSERT_NE(viewer, 0);
+    const RECT frame = window_rect(viewer);
+    EXPECT_GE(frame.top, 0);
+    EXPECT_LE(frame.bottom, 160);
+    const RECT client = client_on_screen(viewer);
+    const RECT button = window_rect(s.close_button(viewer));
+    EXPECT_GE(button.top, client.top);
+    EXPECT_LE(button.bottom, client.bottom);
+    EXPECT_GE(s.text_lines(viewer).size(), 2u) << "the title and what text has room";
+}
+
+// --- Under a modal dialog ----------------------------------------------------------------------
+
+constexpr int16_t kHelpButton = 100;
+constexpr UINT kHelpDialog = 600;
+const DIALOGITEM kDialogItems[] = {
+    {"button", "Help", kHelpButton, 8, 8, 40, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {"button", "Cancel", IDCANCEL, 52, 8, 40, 14, WS_VISIBLE | WS_TABSTOP},
+};
+const DIALOGRESOURCE kDialog = {kHelpDialog, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                                    8, 8, 100, 30, "Asks for Help", "MS Sans Serif", 8,
+                                    kDialogItems, 2};
+const DIALOGRESOURCE* const kDialogs[] = {&kDialog};
+const RESOURCEMODULE kResources = {nullptr, 0, kDialogs, 1};
+
+struct DialogRecord {
+    HelpScreen* screen = nullptr;
+    bool click_cancel = false;  // the script: click Cancel with help open, else two Escs
+    HWND dialog = 0;
+    BOOL help_result = 0;
+    HWND viewer = 0;
+    bool viewer_beside = false;
+    size_t viewer_lines = 0;  // what the viewer showed when the first Esc or click came
+    uint32_t cancel_time = 0;
+    bool viewer_open_at_cancel = false;
+} g_record;
+
+BOOL HelpDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        g_record.dialog = dialog;
+        HelpScreen& s = *g_record.screen;
+        s.press(100, VK_RETURN, '\r');  // the default button: Help
+        if (g_record.click_cancel) {
+            const RECT cancel = window_rect(GetDlgItem(dialog, IDCANCEL));
+            s.click(200, (cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2);
+        } else {
+            s.press(200, VK_ESCAPE);
+            s.press(300, VK_ESCAPE);
+        }
+        return TRUE;
+    }
+    if (message == WM_COMMAND && wParam == kHelpButton) {
+        g_record.help_result = WinHelp(dialog, "test.hlp", HELP_CONTEXT, 2);
+        g_record.viewer = GetActiveWindow();
+        g_record.viewer_beside = !intersect(window_rect(g_record.viewer), window_rect(dialog));
+        return TRUE;
+    }
+    if (message == WM_COMMAND && wParam == IDCANCEL) {
+        g_record.cancel_time = GetTickCount();
+        g_record.viewer_open_at_cancel = IsWindow(g_record.viewer);
+        WinHelp(dialog, "test.hlp", HELP_QUIT, 0);
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// Reads the screen as the first Esc or click of the script arrives, before it is handled.
+LRESULT WatchViewer(int code, WPARAM, LPARAM lParam) {
+    const auto* msg = static_cast<const MSG*>(LParamToPointer(lParam));
+    const bool first = msg && (msg->message == WM_KEYDOWN || msg->message == WM_LBUTTONDOWN) &&
+                       msg->wParam != VK_RETURN && g_record.viewer_lines == 0;
+    if (code == MSGF_DIALOGBOX && first && IsWindow(g_record.viewer))
+        g_record.viewer_lines = g_record.screen->text_lines(g_record.viewer).size();
+    return 0;
+}
+
+int run_help_dialog(HelpScreen& s, bool click_cancel) {
+    g_record = DialogRecord{};
+    g_record.screen = &s;
+    g_record.click_cancel = click_cancel;
+    HINSTANCE instance = s.run().platform().add_instance(kResources);
+    SetWindowsHook(WH_MSGFILTER, reinterpret_cast<FARPROC>(WatchViewer));
+    return DialogBox(instance, MAKEINTRESOURCE(kHelpDialog), 0,
+                     reinterpret_cast<FARPROC>(HelpDialogProc));
+}
+
+TEST(WinHelpModalTest, EscClosesTheViewerNotTheDialogUnderIt) {
+    HelpScreen s;
+    EXPECT_EQ(run_help_dialog(s, false), IDCANCEL);
+    EXPECT_NE(g_record.help_result, 0);
+    ASSERT_NE(g_record.viewer, 0);
+    EXPECT_NE(g_record.viewer, g_record.dialog) << "the viewer takes the activation";
+    EXPECT_TRUE(g_record.viewer_beside);
+    EXPECT_GE(g_record.viewer_lines, 6u) << "the viewer painted while the dialog's loop ran";
+    EXPECT_FALSE(g_record.viewer_open_at_cancel) << "the first Esc closed the viewer";
+    EXPECT_GE(g_record.cancel_time, 300u) << "the second Esc closed the dialog";
+}
+
+TEST(WinHelpModalTest, TheDialogsQuitClosesTheViewer) {
+    HelpScreen s;
+    EXPECT_EQ(run_help_dialog(s, true), IDCANCEL);
+    EXPECT_NE(g_record.help_result, 0);
+    EXPECT_GE(g_record.viewer_lines, 6u);
+    EXPECT_TRUE(g_record.viewer_open_at_cancel) << "Cancel was clicked with the viewer open";
+    EXPECT_FALSE(IsWindow(g_record.viewer));
+    s.pump();
+    EXPECT_TRUE(s.top_levels().empty());
+}
+
+}  // namespace
