@@ -12,14 +12,20 @@ namespace {
 // which a profile file would read as part of its own syntax, and delete with the codes around
 // it that have no character. 189 values are left.
 BOOL IsRefused(BYTE value) {
-    if (value <= 0x20) return TRUE;
-    if (value == '=' || value == '[' || value == ']') return TRUE;
-    if (value >= 0x7F && value <= 0x90) return TRUE;
-    if (value >= 0x93 && value <= 0x9F) return TRUE;
+    if (value <= 0x20)
+        return TRUE;
+    if (value == '=' || value == '[' || value == ']')
+        return TRUE;
+    if (value >= 0x7F && value <= 0x90)
+        return TRUE;
+    if (value >= 0x93 && value <= 0x9F)
+        return TRUE;
     return FALSE;
 }
 
-BYTE LowByte(UINT value) { return static_cast<BYTE>(value & 0xFF); }
+BYTE LowByte(UINT value) {
+    return static_cast<BYTE>(value & 0xFF);
+}
 
 // One pass from position `first` to position `last`, stepping by `step` (1 or -1).
 void ScramblePass(LPSTR text, int16_t length, int16_t first, int16_t last, int16_t step) {
@@ -34,7 +40,8 @@ void ScramblePass(LPSTR text, int16_t length, int16_t first, int16_t last, int16
             MaskChar(&c, static_cast<BYTE>(text[i - step]));
         }
         text[i] = static_cast<char>(c);
-        if (i == last) break;
+        if (i == last)
+            break;
     }
 }
 
@@ -42,17 +49,20 @@ void ScramblePass(LPSTR text, int16_t length, int16_t first, int16_t last, int16
 
 WORD MaskChar(BYTE* ch, UINT operand) {
     const BYTE result = static_cast<BYTE>(*ch ^ LowByte(operand));
-    if (IsRefused(result)) return 0;
+    if (IsRefused(result))
+        return 0;
     *ch = result;
     return 1;
 }
 
 void ScramblePassword(LPSTR text) {
     const int16_t length = static_cast<int16_t>(lstrlen(text));
-    if (length == 0) return;
+    if (length == 0)
+        return;
     const int16_t lastIndex = static_cast<int16_t>(length - 1);
     ScramblePass(text, length, 0, lastIndex, 1);
-    if (length >= 2) ScramblePass(text, length, lastIndex, 0, -1);
+    if (length >= 2)
+        ScramblePass(text, length, lastIndex, 0, -1);
 }
 
 void EncodePassword(LPSTR text) {
@@ -74,8 +84,10 @@ void StorePassword(LPCSTR encoded) {
     if (length > 0) {
         const char first = encoded[0];
         const char last = encoded[length - 1];
-        if (first == ' ' || first == '\t' || last == ' ' || last == '\t') wrap = TRUE;
-        if (length >= 2 && (first == '"' || first == '\'') && last == first) wrap = TRUE;
+        if (first == ' ' || first == '\t' || last == ' ' || last == '\t')
+            wrap = TRUE;
+        if (length >= 2 && (first == '"' || first == '\'') && last == first)
+            wrap = TRUE;
     }
     if (!wrap) {
         WritePrivateProfileString(sharedSection, passwordKey, encoded, iniFileName);

@@ -36,7 +36,7 @@ bool is_input_message(UINT message) {
 }  // namespace
 
 Platform::Platform(std::unique_ptr<Display> display, std::unique_ptr<Clock> clock)
-    : m_display(std::move(display)), m_clock(std::move(clock)) {
+    : m_display(std::move(display)), m_clock(std::move(clock)), m_desktop(m_display->screen().clone()) {
     if (g_platform) throw std::logic_error("a platform is already installed");
     g_platform = this;
     take_pointer_position();
@@ -156,8 +156,15 @@ bool Platform::get_message(MSG& msg, HWND filter, UINT first, UINT last, bool re
             if (remove) m_quit = false;
             return true;
         }
-        if (make_paint(msg, filter)) return true;
-        if (make_timer(msg, filter, remove)) return true;
+        // GetMessagePos answers for the message being handled, whatever made it.
+        if (make_paint(msg, filter)) {
+            if (remove) m_last_message_position = msg.pt;
+            return true;
+        }
+        if (make_timer(msg, filter, remove)) {
+            m_last_message_position = msg.pt;
+            return true;
+        }
         present_changes();
         if (!wait) return false;
         m_display->wait_for_input(*m_clock, m_timers.next_due());
@@ -273,6 +280,13 @@ void Platform::post_input(const InputEvent& event) {
             return;
         case Kind::FocusLost:
             lose_activation();
+            return;
+        case Kind::CloseRequest:
+            // As the system menu's Close: a dialog takes it for Cancel. A window that lost the
+            // activation to another application is still the one the user means.
+            if (HWND target = m_windows.active ? m_windows.active : m_active_before_focus_loss;
+                target && m_windows.exists(target))
+                post(make_msg(target, WM_SYSCOMMAND, SC_CLOSE, 0));
             return;
         case Kind::FocusGained:
             if (const Window* w = m_windows.find(m_active_before_focus_loss);

@@ -98,6 +98,11 @@ public:
     void on_window_destroyed(std::function<void(HWND)> listener) {
         m_destroy_listeners.push_back(std::move(listener));
     }
+    // The host hears when a window is shown (after it is on the screen), as a display that
+    // names its window after the program's may want to.
+    void on_window_shown(std::function<void(HWND)> listener) {
+        m_show_listeners.push_back(std::move(listener));
+    }
 
     // --- Cursor ------------------------------------------------------------------------------
     POINT cursor() const { return m_cursor; }
@@ -141,6 +146,7 @@ private:
 
     std::unique_ptr<Display> m_display;
     std::unique_ptr<Clock> m_clock;
+    Surface m_desktop;  // the desktop's own picture, shown where no window lies
     WindowManager m_windows;
     TimerTable m_timers;
     GdiTable m_gdi;
@@ -173,6 +179,7 @@ private:
     HWND m_active_before_focus_loss = 0;  // reactivated when the focus comes back
     HWND m_capture = 0;
     std::vector<std::function<void(HWND)>> m_destroy_listeners;
+    std::vector<std::function<void(HWND)>> m_show_listeners;
     std::vector<Rect> m_changed;
     std::function<void(const MSG&)> m_dispatch_observer;
 };

@@ -1,8 +1,9 @@
 // The program's resources: the string table (file, section and key names, and the longer
-// message texts) and the table of its dialog templates.
+// message texts), the table of its dialog templates and its icons.
 #include <win16.h>
 
 #include "resources/dialogs.h"
+#include "resources/icons.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -26,8 +27,14 @@ const STRINGRESOURCE kStrings[] = {
 
 // The dialog templates, each defined in the file of its subject (resources/dialogs.h).
 const DIALOGRESOURCE* const kDialogs[] = {
+    &changePasswordDialog,
+    &getPasswordDialog,
+    &invalidPasswordDialog,
+    &configureDialog,
+    &aboutDialog,
     nullptr,  // the table's end, and room for a table with no dialogs
 };
 
-const RESOURCEMODULE saverResources = {kStrings, sizeof kStrings / sizeof kStrings[0], kDialogs,
-                                       sizeof kDialogs / sizeof kDialogs[0] - 1};
+const RESOURCEMODULE saverResources = {kStrings,   sizeof kStrings / sizeof kStrings[0],
+                                       kDialogs,   sizeof kDialogs / sizeof kDialogs[0] - 1,
+                                       saverIcons, kSaverIconCount};

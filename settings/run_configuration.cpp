@@ -1,10 +1,19 @@
-// Configuration mode.
+// Configuration mode: the configuration dialog, modal, owned by the active window for "/c".
+#include "resources/resource_ids.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
 
-// FIXME: the configuration dialog is not built yet; until it is, configuration mode ends as if
-// the user had closed the dialog at once.
-WORD RunConfiguration(HINSTANCE /*instance*/, BOOL /*ownedByActiveWindow*/) {
-    saverWindow = 0;
+WORD RunConfiguration(HINSTANCE instance, BOOL ownedByActiveWindow) {
+    FARPROC procedure =
+        MakeProcInstance(reinterpret_cast<FARPROC>(SCREENSAVERCONFIGUREDIALOG), instance);
+    if (!procedure)
+        return 0;
+    HWND owner = ownedByActiveWindow ? GetActiveWindow() : 0;
+    if (RegisterConfigControls(instance)) {
+        saverWindow = 0;
+        // Whichever button ends it, the dialog has run; its result tells nothing more.
+        DialogBox(instance, MAKEINTRESOURCE(IDD_CONFIGURE), owner, procedure);
+    }
+    FreeProcInstance(procedure);
     return 1;
 }

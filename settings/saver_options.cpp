@@ -22,9 +22,6 @@ int16_t Restart = 1;
 HINSTANCE saverInstance = 0;
 
 namespace {
-// Keys of their own, not taken from the string table.
-constexpr char kResetKey[] = "Reset";
-constexpr char kRestartKey[] = "Restart";
 // Room for any 16-bit number written with "%u".
 constexpr int kValueTextSize = 40;
 }  // namespace

@@ -37,5 +37,19 @@ void LoadSaverStrings();
 void LoadSaverOptions();
 void StoreSaverOption(LPCSTR section, LPCSTR key, WORD value);
 
+// The keys of the two options whose names are the program's own, not the string table's.
+inline constexpr char kResetKey[] = "Reset";
+inline constexpr char kRestartKey[] = "Restart";
+
 // Runs configuration mode; 1 when the dialog ran (or was declined), 0 when it could not start.
 WORD RunConfiguration(HINSTANCE instance, BOOL ownedByActiveWindow);
+// The hook in which a saver registers the control classes its dialog uses; this one uses
+// none, and answers 1 so that the dialog is shown.
+WORD RegisterConfigControls(HINSTANCE instance);
+
+// The configuration dialog (dialog 2003) and the About box (dialog 103).
+BOOL SCREENSAVERCONFIGUREDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL AboutBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The configuration dialog's Set Password and OK buttons, taken when it starts.
+extern HWND setPasswordButton;
+extern HWND okButton;

@@ -52,6 +52,12 @@ WORD SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine
 
     LoadString(instance, IDS_SAVER_SECTION, saverSection, kSaverSectionSize);
     helpMessage = RegisterWindowMessage(saverSection);
+    // F1 in the dialogs of either mode reaches them as the help message.
+    if (helpMessage) {
+        hookInstance =
+            MakeProcInstance(reinterpret_cast<FARPROC>(HELPMESSAGEFILTERHOOKFUNCTION), instance);
+        hookPrevious = SetWindowsHook(WH_MSGFILTER, hookInstance);
+    }
 
     WORD exitCode = 0;
     switch (ChooseRunMode(commandLine)) {
@@ -67,6 +73,10 @@ WORD SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine
     }
 
     if (registerPenApp) registerPenApp(kPenDefaultFlags, FALSE);
+    if (helpMessage) {
+        UnhookWindowsHook(WH_MSGFILTER, hookInstance);
+        FreeProcInstance(hookInstance);
+    }
     return exitCode;
 }
 

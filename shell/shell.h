@@ -1,4 +1,4 @@
-// The saver shell: the entry, the saver window and its default behaviour.
+// The saver shell: the entry, the saver window and its default behaviour, and the F1 hook.
 #pragma once
 
 #include <win16.h>
@@ -14,3 +14,9 @@ LRESULT SaverDefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 extern int16_t mouseStartKnown;
 extern POINT mouseStart;
 extern int16_t closing;
+
+// The F1 hook: takes an F1 key press out of any of the program's dialogs and posts helpMessage
+// to the dialog in its place. Installed and removed by SaverMain.
+LRESULT HELPMESSAGEFILTERHOOKFUNCTION(int code, WPARAM wParam, LPARAM lParam);
+extern FARPROC hookInstance;
+extern FARPROC hookPrevious;

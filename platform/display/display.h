@@ -14,7 +14,18 @@ class Clock;
 
 struct InputEvent {
     // FocusLost and FocusGained: another application took the keyboard, or gave it back.
-    enum class Kind { KeyDown, KeyUp, MouseMove, ButtonDown, ButtonUp, FocusLost, FocusGained };
+    // CloseRequest: the user asked the display's window to close (its close button), which
+    // the platform hands to the active window as a system Close command.
+    enum class Kind {
+        KeyDown,
+        KeyUp,
+        MouseMove,
+        ButtonDown,
+        ButtonUp,
+        FocusLost,
+        FocusGained,
+        CloseRequest
+    };
     Kind kind = Kind::KeyDown;
     uint16_t virtual_key = 0;  // for keys: the Windows virtual-key code
     char character = 0;        // for keys: the typed ANSI character, 0 for none

@@ -64,4 +64,32 @@ void fill(const Target& target, const Rect& area, Pixel colour) {
     note_change(target, area);
 }
 
+void draw_line(const Target& target, int x0, int y0, int x1, int y1, Pixel colour) {
+    if (y0 == y1 || x0 == x1) {
+        // The end point itself is never drawn, whichever way the line runs.
+        Rect line = y0 == y1
+                        ? (x1 >= x0 ? Rect{x0, y0, x1, y0 + 1} : Rect{x1 + 1, y0, x0 + 1, y0 + 1})
+                        : (y1 >= y0 ? Rect{x0, y0, x0 + 1, y1} : Rect{x0, y1 + 1, x0 + 1, y0 + 1});
+        fill(target, line, colour);
+        return;
+    }
+    // Other lines step along the longer axis, the end point left out.
+    int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int error = dx - dy;
+    int cx = x0, cy = y0;
+    while (cx != x1 || cy != y1) {
+        fill(target, Rect{cx, cy, cx + 1, cy + 1}, colour);
+        int twice = 2 * error;
+        if (twice > -dy) {
+            error -= dy;
+            cx += sx;
+        }
+        if (twice < dx) {
+            error += dx;
+            cy += sy;
+        }
+    }
+}
+
 }  // namespace win16::detail

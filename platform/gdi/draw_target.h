@@ -35,4 +35,8 @@ void note_change(const Target& target, const Rect& area);
 // Fills `area` (surface coordinates) within the target's clipping.
 void fill(const Target& target, const Rect& area, Pixel colour);
 
+// Draws a one-pixel line from (x0, y0) up to, not including, (x1, y1) (surface coordinates),
+// as LineTo does.
+void draw_line(const Target& target, int x0, int y0, int x1, int y1, Pixel colour);
+
 }  // namespace win16::detail

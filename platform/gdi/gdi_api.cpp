@@ -133,31 +133,11 @@ BOOL LineTo(HDC dc, int x, int y) {
     context->pen_y = y;
     const Pen* pen = p.gdi().find_as<Pen>(context->pen);
     if (!pen || pen->null) return TRUE;
-    const int ox = target.origin_x, oy = target.origin_y;
-    if (y0 == y || x0 == x) {
-        // The end point itself is never drawn, whichever way the line runs.
-        Rect line = y0 == y ? (x >= x0 ? Rect{x0, y0, x, y0 + 1} : Rect{x + 1, y0, x0 + 1, y0 + 1})
-                            : (y >= y0 ? Rect{x0, y0, x0 + 1, y} : Rect{x0, y + 1, x0 + 1, y0 + 1});
-        fill(target, line.offset(ox, oy), pen->colour);
-        return TRUE;
-    }
-    // Other lines step along the longer axis, the end point left out.
-    int dx = std::abs(x - x0), dy = std::abs(y - y0);
-    int sx = x0 < x ? 1 : -1, sy = y0 < y ? 1 : -1;
-    int error = dx - dy;
-    int cx = x0, cy = y0;
-    while (cx != x || cy != y) {
-        fill(target, Rect{cx + ox, cy + oy, cx + ox + 1, cy + oy + 1}, pen->colour);
-        int twice = 2 * error;
-        if (twice > -dy) {
-            error -= dy;
-            cx += sx;
-        }
-        if (twice < dx) {
-            error += dx;
-            cy += sy;
-        }
-    }
+    // The current position is logical; the line is drawn between the device points.
+    const Mapping& mapping = context->mapping;
+    draw_line(target, mapping.device_x(x0) + target.origin_x,
+              mapping.device_y(y0) + target.origin_y, mapping.device_x(x) + target.origin_x,
+              mapping.device_y(y) + target.origin_y, pen->colour);
     return TRUE;
 }
 
@@ -187,7 +167,12 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
                                                                    : p.gdi().find_as<Brush>(brush);
     if (!rect || !found || !resolve(dc, target)) return 0;
     if (found->null) return 1;
-    Rect area{rect->left, rect->top, rect->right, rect->bottom};
+    const Mapping& mapping = p.gdi().find_context(dc)->mapping;
+    int left = mapping.device_x(rect->left), right = mapping.device_x(rect->right);
+    int top = mapping.device_y(rect->top), bottom = mapping.device_y(rect->bottom);
+    // A mapping may turn the rectangle over; it still fills the same pixels.
+    Rect area{std::min(left, right), std::min(top, bottom), std::max(left, right),
+              std::max(top, bottom)};
     fill(target, area.offset(target.origin_x, target.origin_y), found->colour);
     return 1;
 }
@@ -209,9 +194,10 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
         default: return FALSE;
     }
     // The source context's own clipping does not apply to reading: reading the screen reads
-    // what is on it.
-    Target from;
-    if (!resolve(source, from)) return FALSE;
+    // what is on it. A context that copies within itself is not looked up twice.
+    Target other;
+    if (source != destination && !resolve(source, other)) return FALSE;
+    const Target& from = source == destination ? to : other;
     const int sx = static_cast<int16_t>(sourceX) + from.origin_x;
     const int sy = static_cast<int16_t>(sourceY) + from.origin_y;
     const auto clips = to.clips;

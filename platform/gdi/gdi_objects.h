@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "gdi/mapping.h"
 #include "gdi/surface.h"
 
 namespace win16::detail {
@@ -44,6 +45,7 @@ struct DeviceContext {
     COLORREF text_colour = 0x000000;
     COLORREF background_colour = 0xFFFFFF;
     int background_mode = 2;  // OPAQUE
+    Mapping mapping;          // logical to device points (SetMapMode and the origins and extents)
 };
 
 using GdiObject = std::variant<Bitmap, Pen, Brush, Font>;
@@ -58,6 +60,9 @@ struct ClipCache {
 class GdiTable {
 public:
     GdiTable();
+    // A copy would keep pointing into the original's clip cache.
+    GdiTable(const GdiTable&) = delete;
+    GdiTable& operator=(const GdiTable&) = delete;
 
     HGDIOBJ add(GdiObject object);
     bool remove(HGDIOBJ handle);  // false for stock objects, unknown handles and selected ones
@@ -82,8 +87,14 @@ public:
 
     // The clipping of a window's contexts, by window and whether the frame is included. It
     // lives with the platform: another platform numbers its windows and layouts afresh.
+    // The last one found is kept at hand, as a tick draws hundreds of times on one context.
     ClipCache& clip_cache(HWND window, bool whole_window) {
-        return m_clip_cache[window | (whole_window ? 0x10000u : 0u)];
+        const uint32_t key = window | (whole_window ? 0x10000u : 0u);
+        if (!m_last_clip || key != m_last_clip_key) {
+            m_last_clip = &m_clip_cache[key];
+            m_last_clip_key = key;
+        }
+        return *m_last_clip;
     }
 
 private:
@@ -91,7 +102,9 @@ private:
 
     std::map<HANDLE, GdiObject> m_objects;
     std::map<HANDLE, DeviceContext> m_contexts;
-    std::unordered_map<uint32_t, ClipCache> m_clip_cache;
+    std::unordered_map<uint32_t, ClipCache> m_clip_cache;  // entries are never erased
+    ClipCache* m_last_clip = nullptr;
+    uint32_t m_last_clip_key = 0;
     std::vector<HGDIOBJ> m_stock;  // indexed by stock-object number
     HBITMAP m_default_bitmap = 0;
     size_t m_stock_count = 0;

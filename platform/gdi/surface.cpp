@@ -112,11 +112,13 @@ CopyArea clip_copy(const Surface& destination, int dx, int dy, int w, int h, con
 //
 // One core reaches memory bandwidth only with many lines in flight and the hardware prefetcher
 // alone keeps too few, so the source is also prefetched this far ahead.
-constexpr size_t kPrefetchBytes = 2048;
+constexpr size_t kPrefetchPixels = 2048 / sizeof(Pixel);
 constexpr size_t kLinePixels = 64 / sizeof(Pixel);
 
-// Copies n pixels with non-temporal stores. The caller issues the sfence once all rows are done.
-void stream_pixels(Pixel* d, const Pixel* s, size_t n) {
+// Copies n pixels with non-temporal stores. The prefetch runs on past the row, up to
+// `source_end`, the end of the source's pixels, so that the next row is on its way as this one
+// ends. The caller issues the sfence once all rows are done.
+void stream_pixels(Pixel* d, const Pixel* s, size_t n, const Pixel* source_end) {
     // Stream whole cache lines only: a line written partly around the cache costs a memory
     // transaction of its own. Pixels up to the first line boundary go the ordinary way.
     while (n > 0 && reinterpret_cast<uintptr_t>(d) % 64 != 0) {
@@ -124,11 +126,9 @@ void stream_pixels(Pixel* d, const Pixel* s, size_t n) {
         --n;
     }
     const size_t lines = n / kLinePixels;
-    const size_t prefetched = lines > kPrefetchBytes / 64 ? lines - kPrefetchBytes / 64 : 0;
     for (size_t i = 0; i < lines; ++i, d += kLinePixels, s += kLinePixels) {
-        // Stop short of the end: the address must stay inside the source.
-        if (i < prefetched)
-            _mm_prefetch(reinterpret_cast<const char*>(s) + kPrefetchBytes, _MM_HINT_T0);
+        if (static_cast<size_t>(source_end - s) > kPrefetchPixels)
+            _mm_prefetch(reinterpret_cast<const char*>(s + kPrefetchPixels), _MM_HINT_T0);
         auto* in = reinterpret_cast<const __m128i*>(s);
         auto* out = reinterpret_cast<__m128i*>(d);
         const __m128i a = _mm_loadu_si128(in);
@@ -144,6 +144,55 @@ void stream_pixels(Pixel* d, const Pixel* s, size_t n) {
     for (size_t k = 0; k < n % kLinePixels; ++k) d[k] = s[k];
 }
 #endif
+
+// Rows up to this long are copied inline: a call of memmove for each row of a small block
+// costs about as much as the copy itself.
+constexpr size_t kShortRowPixels = 64;
+
+// Copies one short row whose source and destination do not overlap.
+inline void copy_short_row(Pixel* d, const Pixel* s, size_t n) {
+#if defined(__SSE2__)
+    constexpr size_t kPiece = 16 / sizeof(Pixel);
+    if (n >= kPiece) {
+        // The last piece ends where the row ends and may cover pixels already copied: it
+        // writes them again with the same values, since the source is not written here.
+        const size_t last = n - kPiece;
+        for (size_t i = 0; i < last; i += kPiece)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + last),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + last)));
+        return;
+    }
+#endif
+    for (size_t i = 0; i < n; ++i) d[i] = s[i];
+}
+
+// Blocks of up to this many short rows have all their rows asked for before the copy starts.
+constexpr int kPrefetchedRows = 64;
+
+// The rows of a small block lie a whole stride apart, where the hardware prefetcher does not
+// look, so a block that is not in the cache would come in one row's misses at a time. Asking
+// for every line of the block first keeps many misses in flight at once.
+inline void prefetch_rows(const Pixel* out, ptrdiff_t out_stride, const Pixel* in,
+                          ptrdiff_t in_stride, int rows, size_t row_pixels) {
+#if defined(__SSE2__)
+    const size_t last = (row_pixels - 1) * sizeof(Pixel);
+    for (int j = 0; j < rows; ++j, out += out_stride, in += in_stride) {
+        const auto* source = reinterpret_cast<const char*>(in);
+        const auto* target = reinterpret_cast<const char*>(out);
+        // One address a line apart from the row's start, and its last byte, reach every line.
+        for (size_t offset = 0; offset < last; offset += kLineBytes) {
+            _mm_prefetch(source + offset, _MM_HINT_T0);
+            _mm_prefetch(target + offset, _MM_HINT_T0);
+        }
+        _mm_prefetch(source + last, _MM_HINT_T0);
+        _mm_prefetch(target + last, _MM_HINT_T0);
+    }
+#else
+    (void)out, (void)out_stride, (void)in, (void)in_stride, (void)rows, (void)row_pixels;
+#endif
+}
 
 }  // namespace
 
@@ -165,12 +214,14 @@ void copy_rect(Surface& destination, int dx, int dy, int w, int h, const Surface
 
 #if defined(__SSE2__)
     if (!same && total_bytes >= streaming_copy_bytes()) {
+        const Pixel* source_end = source.data() + source.pixel_count();
         if (one_block) {
-            stream_pixels(out, in, row_pixels * rows);
+            stream_pixels(out, in, row_pixels * rows, source_end);
         } else {
             for (int j = 0; j < rows; ++j)
                 stream_pixels(out + static_cast<size_t>(j) * destination.width(),
-                              in + static_cast<size_t>(j) * source.width(), row_pixels);
+                              in + static_cast<size_t>(j) * source.width(), row_pixels,
+                              source_end);
         }
         _mm_sfence();
         return;
@@ -183,18 +234,27 @@ void copy_rect(Surface& destination, int dx, int dy, int w, int h, const Surface
         return;
     }
     const size_t row_bytes = row_pixels * sizeof(Pixel);
-    const ptrdiff_t out_stride = destination.width();
-    const ptrdiff_t in_stride = source.width();
+    ptrdiff_t out_stride = destination.width();
+    ptrdiff_t in_stride = source.width();
     // Moving down within one surface: walk the rows from the bottom so no source row is
     // overwritten before it is read. Different rows never share memory, so no other order
     // matters.
     if (same && target.top > area.source_top) {
-        for (int j = rows - 1; j >= 0; --j)
-            std::memmove(out + j * out_stride, in + j * in_stride, row_bytes);
-    } else {
-        for (int j = 0; j < rows; ++j)
-            std::memmove(out + j * out_stride, in + j * in_stride, row_bytes);
+        out += (rows - 1) * out_stride;
+        in += (rows - 1) * in_stride;
+        out_stride = -out_stride;
+        in_stride = -in_stride;
     }
+    // Only a move along one row of one surface can overlap a row with itself.
+    if (row_pixels <= kShortRowPixels && !(same && target.top == area.source_top)) {
+        if (rows <= kPrefetchedRows)
+            prefetch_rows(out, out_stride, in, in_stride, rows, row_pixels);
+        for (int j = 0; j < rows; ++j, out += out_stride, in += in_stride)
+            copy_short_row(out, in, row_pixels);
+        return;
+    }
+    for (int j = 0; j < rows; ++j, out += out_stride, in += in_stride)
+        std::memmove(out, in, row_bytes);
 }
 
 void fill_rect(Surface& destination, const Rect& area, Pixel colour, const Rect& clip) {

@@ -148,6 +148,7 @@ constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_VSCROLL = 0x0115;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
@@ -166,6 +167,17 @@ constexpr WPARAM MK_RBUTTON = 0x0002;
 constexpr WPARAM MK_SHIFT = 0x0004;
 constexpr WPARAM MK_CONTROL = 0x0008;
 constexpr WPARAM MK_MBUTTON = 0x0010;
+
+// Scroll codes, in wParam of WM_VSCROLL.
+constexpr WPARAM SB_LINEUP = 0;
+constexpr WPARAM SB_LINEDOWN = 1;
+constexpr WPARAM SB_PAGEUP = 2;
+constexpr WPARAM SB_PAGEDOWN = 3;
+constexpr WPARAM SB_THUMBPOSITION = 4;
+constexpr WPARAM SB_THUMBTRACK = 5;
+constexpr WPARAM SB_TOP = 6;
+constexpr WPARAM SB_BOTTOM = 7;
+constexpr WPARAM SB_ENDSCROLL = 8;
 
 // WM_ACTIVATE states.
 constexpr WPARAM WA_INACTIVE = 0;
@@ -319,6 +331,9 @@ BOOL KillTimer(HWND window, UINT id);
 void GetCursorPos(POINT* point);
 void SetCursorPos(int x, int y);
 HCURSOR SetCursor(HCURSOR cursor);
+// LoadCursor with a null instance gives one of the system's cursors, the same handle every
+// time; the program has no cursors of its own, so any other instance gives 0.
+HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
 
 int GetSystemMetrics(int index);
 DWORD GetTickCount();
@@ -616,6 +631,36 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name);
 // Draws the icon with its top-left corner at (x, y): where its mask is clear the icon's colour
 // replaces the pixel, elsewhere the pixel shows through.
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+
+// The system's cursors, for LoadCursor with a null instance.
+inline const LPCSTR IDC_ARROW = MAKEINTRESOURCE(32512);
+inline const LPCSTR IDC_IBEAM = MAKEINTRESOURCE(32513);
+inline const LPCSTR IDC_WAIT = MAKEINTRESOURCE(32514);
+inline const LPCSTR IDC_CROSS = MAKEINTRESOURCE(32515);
+
+// Mapping modes. A context starts in MM_TEXT, where a logical unit is a pixel. In MM_ANISOTROPIC
+// a logical point (x, y) lands on the device point
+//     (vx + (x - wx) * vcx / wcx,  vy + (y - wy) * vcy / wcy)
+// (window origin wx, wy and extents wcx, wcy; viewport origin vx, vy and extents vcx, vcy; the
+// divisions truncate toward zero). MoveTo, LineTo, FillRect and Polygon take logical points;
+// the other calls take device points. The extents change only in MM_ANISOTROPIC, and a zero
+// extent is refused. Other modes are not offered: SetMapMode answers 0 for them. Each setter
+// answers the previous value: the mode, or x in the low word and y in the high word.
+constexpr int MM_TEXT = 1;
+constexpr int MM_ANISOTROPIC = 8;
+int SetMapMode(HDC dc, int mode);
+int GetMapMode(HDC dc);
+DWORD SetWindowOrg(HDC dc, int x, int y);
+DWORD SetWindowExt(HDC dc, int x, int y);
+DWORD SetViewportOrg(HDC dc, int x, int y);
+DWORD SetViewportExt(HDC dc, int x, int y);
+
+// Polygon fills the closed shape of `count` points with the selected brush, by the alternate
+// rule (the pixel at (x, y) is inside when the point (x, y) is, a ray from it crossing the
+// outline an odd number of times; a point on a left or top side is inside, one on a right or
+// bottom side is not), then outlines it with the selected pen, drawing each side as LineTo does
+// from point to point and back to the first. Fewer than 2 points draw nothing and answer FALSE.
+BOOL Polygon(HDC dc, const POINT* points, int count);
 
 // ---------------------------------------------------------------------------------------------
 // 5. KERNEL

@@ -13,7 +13,9 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -98,6 +100,21 @@ ReadResult read_file(const std::filesystem::path& path) {
     }
     result.status = ReadStatus::kOk;
     return result;
+}
+
+// Profile files hold what their owner keeps to themselves (the saver password among it), and
+// new ones are made for the owner alone. One that others may read or change is reported once a
+// process, and left as it is: its mode is the user's decision.
+void report_if_shared(const std::filesystem::path& path, const struct stat& info) {
+    constexpr mode_t kOthersMayUse = S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+    static bool reported = false;
+    if (reported || (info.st_mode & kOthersMayUse) == 0)
+        return;
+    reported = true;
+    std::fprintf(stderr,
+                 "morvelle: other users have access to %s (mode %04o); "
+                 "'chmod 600' it to keep it to yourself\n",
+                 path.c_str(), static_cast<unsigned>(info.st_mode & 07777));
 }
 
 bool write_all(int fd, const std::string& text) {
@@ -229,10 +246,35 @@ std::optional<std::string> ProfileStore::read(std::string_view name) const {
     ReadResult result = read_file(path);
     if (result.status != ReadStatus::kOk)
         return std::nullopt;
+    report_if_shared(path, result.info);
     return std::move(result.text);
 }
 
 bool ProfileStore::update(std::string_view name, const Editor& edit) const {
+    // The program never looks at a failed write, so the user hears of it here, once: what the
+    // file held stays, and later changes would most likely fail the same way.
+    static bool reported = false;
+    bool refused = false;
+    const Editor noting_refusal = [&](const std::string* text) {
+        std::optional<std::string> changed = edit(text);
+        refused = !changed;
+        return changed;
+    };
+    errno = 0;
+    if (change(name, noting_refusal) || refused)
+        return !refused;
+    const int why = errno;
+    if (!reported) {
+        reported = true;
+        const std::filesystem::path path = locate(name);
+        std::fprintf(stderr, "morvelle: cannot write %s%s%s; it keeps what it held\n",
+                     path.empty() ? std::string(name).c_str() : path.c_str(), why ? ": " : "",
+                     why ? std::strerror(why) : "");
+    }
+    return false;
+}
+
+bool ProfileStore::change(std::string_view name, const Editor& edit) const {
     const std::filesystem::path path = locate(name);
     if (path.empty())
         return false;
@@ -265,6 +307,7 @@ bool ProfileStore::update(std::string_view name, const Editor& edit) const {
         return false;
     const bool existed = current.status == ReadStatus::kOk;
     if (existed) {
+        report_if_shared(*target, current.info);
         // A file we may not write stays as it is, even where the folder would let us replace it.
         UniqueFd writable(::open(target->c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
         if (!writable.valid())

@@ -40,9 +40,13 @@ class ProfileStore {
     // configuration folder gets the folder made first. Returns false when the change was
     // refused or could not be made.
     using Editor = std::function<std::optional<std::string>(const std::string* text)>;
+    // A change that could not be made, for any reason but a refused edit, is reported once a
+    // process on stderr.
     bool update(std::string_view name, const Editor& edit) const;
 
   private:
+    bool change(std::string_view name, const Editor& edit) const;
+
     std::filesystem::path m_config_dir;
 };
 

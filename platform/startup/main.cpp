@@ -2,6 +2,10 @@
 // headless), takes the desktop picture, joins the arguments into the command line, runs the
 // program and exits with its code.
 //
+// Any command line but the saver's own ("/s", "-s", "s") is configuration mode: on the real
+// screen an ordinary window just large enough for the program's dialogs, named after the first
+// of them, whose close button closes the active dialog as its system menu's Close does.
+//
 // Exit codes besides the program's own: 255 when the platform cannot start or its display
 // fails under it; 128 + N when signal N (SIGTERM, SIGINT, SIGHUP) ended the run.
 #include <chrono>
@@ -23,6 +27,7 @@
 #include "display/headless/headless_display.h"
 #include "display/sdl/sdl_display.h"
 #include "display/sdl/stop_signals.h"
+#include "startup/configuration_window.h"
 #include "startup/instance_lock.h"
 #include "startup/startup.h"
 
@@ -106,6 +111,58 @@ class UptimeClock final : public Clock {
 bool wayland_session() {
     const char* session = std::getenv("XDG_SESSION_TYPE");
     return (session && std::strcmp(session, "wayland") == 0) || std::getenv("WAYLAND_DISPLAY");
+}
+
+// The saver's switches, compared as the program compares them; anything else configures.
+bool is_saver_command_line(const std::string& line) {
+    for (const char* text : {"/s", "-s", "s"})
+        if (lstrcmpi(line.c_str(), text) == 0)
+            return true;
+    return false;
+}
+
+// Behind the configuration dialog: the era's desktop colour.
+Surface plain_desktop(int width, int height) {
+    Surface surface(width, height);
+    const COLORREF desktop = GetSysColor(COLOR_BACKGROUND);
+    fill_rect(surface, surface.bounds(),
+              rgb_pixel(GetRValue(desktop), GetGValue(desktop), GetBValue(desktop)),
+              surface.bounds());
+    return surface;
+}
+
+// Configuration mode: a window of its own size, unless MORVELLE_WINDOW asks for another, and
+// no desktop to read.
+std::unique_ptr<Platform> start_sdl_configuration(SdlDisplay*& display) {
+    SdlDisplayOptions options;
+    if (!window_size(options.window_width, options.window_height))
+        throw std::runtime_error("MORVELLE_WINDOW must be WxH, each from 1 to 8192");
+    if (!options.window_width) {
+        options.window_width = kConfigurationWindowWidth;
+        options.window_height = kConfigurationWindowHeight;
+    }
+    options.close_is_input = true;
+    options.grab_input = false;
+    options.presenter = env_or("MORVELLE_PRESENTER", "");
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        throw std::runtime_error("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+    options.video_drivers = wayland_session() ? "wayland,x11" : "x11";
+    auto sdl = std::make_unique<SdlDisplay>(options, plain_desktop);
+    display = sdl.get();
+    return std::make_unique<Platform>(std::move(sdl), std::make_unique<UptimeClock>());
+}
+
+// The window takes the caption of the program's first unowned window with one, the dialog
+// that the user sees first; MORVELLE_WINDOW keeps the name "Morvelle", for scripts that look
+// for it.
+void name_window_after_program(Platform& platform, SdlDisplay& display) {
+    platform.on_window_shown([&platform, &display, named = false](HWND handle) mutable {
+        const Window* window = platform.windows().find(handle);
+        if (named || !window || window->is_child() || window->owner || !window->has_caption())
+            return;
+        named = true;
+        display.set_title(window->text);
+    });
 }
 
 std::unique_ptr<Platform> start_sdl(SdlDisplay*& display) {
@@ -205,6 +262,8 @@ void write_stats(const char* path, const TickStats& ticks, const SdlDisplay* dis
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    const std::string command_line = join_arguments(arguments);
+    const bool configuring = !is_saver_command_line(command_line);
     std::string display_name = env_or("MORVELLE_DISPLAY", "sdl");
     std::unique_ptr<Platform> platform;
     std::unique_ptr<InstanceLock> lock;
@@ -212,6 +271,14 @@ int main(int argc, char** argv) {
     try {
         if (display_name == "headless") {
             platform = start_headless();
+        } else if (display_name == "sdl" && configuring) {
+            // No instance lock: it keeps a second saver away, not the saver from a user who
+            // has the settings open.
+            install_stop_signals();
+            platform = start_sdl_configuration(sdl);
+            const char* window = std::getenv("MORVELLE_WINDOW");
+            if (!window || !*window)
+                name_window_after_program(*platform, *sdl);
         } else if (display_name == "sdl") {
             install_stop_signals();
             try {
@@ -240,7 +307,7 @@ int main(int argc, char** argv) {
     bool previous_instance = lock && lock->held_elsewhere();
     int code = 0;
     try {
-        code = run_program(*platform, join_arguments(arguments), previous_instance);
+        code = run_program(*platform, command_line, previous_instance);
     } catch (const DisplayStopped& stop) {
         code = stop.exit_code;
     } catch (const std::exception& error) {

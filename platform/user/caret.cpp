@@ -68,7 +68,7 @@ bool paint_pending(HWND window) {
 // Inverts the block, unless the screen may no longer match what the caret believes of it:
 // then the window is painted afresh, which leaves it clean, and the caret counts as off.
 void invert_block(Caret& c) {
-    if (false && c.known_layout != layout()) {
+    if (c.known_layout != layout()) {
         InvalidateRect(c.window, nullptr, TRUE);
         c.drawn = false;
         c.known_layout = layout();

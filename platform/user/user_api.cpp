@@ -227,6 +227,10 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     found->needs_paint = false;
     if (erase) paint->fErase = SendMessage(window, WM_ERASEBKGND, dc, 0) ? FALSE : TRUE;
     GetClientRect(window, &paint->rcPaint);
+    // A parent paints under its children, so they paint again after it, even those that
+    // painted themselves early.
+    for (HWND child : p.windows().children_of(window))
+        if (p.windows().is_shown(child)) p.invalidate_tree(child, false);
     return dc;
 }
 

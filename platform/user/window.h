@@ -51,7 +51,9 @@ struct Window {
     bool is_enabled() const { return (style & WS_DISABLED) == 0; }
     bool has_caption() const { return (style & WS_CAPTION) == WS_CAPTION; }
     int frame_width() const {
-        if (style & DS_MODALFRAME) return kDialogFrame;
+        // The dialog styles share their bits with the controls' own styles, so they count only
+        // for top-level windows.
+        if ((style & DS_MODALFRAME) && !is_child()) return kDialogFrame;
         return (style & (WS_BORDER | WS_DLGFRAME)) ? 1 : 0;
     }
     // The client area, in screen coordinates.

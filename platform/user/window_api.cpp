@@ -1,4 +1,4 @@
-// The USER calls about a window's text, state, place and the mouse capture.
+// The USER calls about a window's text, state, place and the mouse capture, and the cursors.
 #include <win16.h>
 
 #include <cstring>
@@ -100,3 +100,12 @@ BOOL PtInRect(const RECT* rect, POINT point) {
 int GetKeyState(int virtualKey) { return platform().key_down(virtualKey) ? -128 : 0; }
 
 void MessageBeep(UINT /*type*/) { platform().display().beep(); }
+
+HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
+    // The system's cursors, numbered from IDC_ARROW, each behind an odd handle of its own.
+    constexpr uintptr_t kFirstSystemCursor = 32512, kLastSystemCursor = 32515;
+    constexpr HCURSOR kFirstCursorHandle = 0x7E01;
+    const auto number = reinterpret_cast<uintptr_t>(name);
+    if (instance != 0 || number < kFirstSystemCursor || number > kLastSystemCursor) return 0;
+    return static_cast<HCURSOR>(kFirstCursorHandle + 2 * (number - kFirstSystemCursor));
+}

@@ -39,16 +39,38 @@ Window& WindowManager::add(Window window) {
     window.serial = m_next_serial++;
     auto& stored = *m_windows.emplace(window.handle, std::make_unique<Window>(std::move(window)))
                         .first->second;
-    if (!stored.is_child()) {
-        // A new window goes on top of the windows of its kind.
-        auto at = m_stacking.begin();
-        if (!stored.is_topmost())
-            at = std::find_if(m_stacking.begin(), m_stacking.end(),
-                              [&](HWND h) { return !find(h)->is_topmost(); });
-        m_stacking.insert(at, stored.handle);
-    }
+    if (!stored.is_child()) m_stacking.insert(top_of_group(stored.handle), stored.handle);
     layout_changed();
     return stored;
+}
+
+bool WindowManager::stays_on_top(HWND handle) const {
+    // A window owned by a topmost one stays above it, and so on top too.
+    for (const Window* window = find(handle); window; window = find(window->owner))
+        if (window->is_topmost()) return true;
+    return false;
+}
+
+std::vector<HWND>::iterator WindowManager::top_of_group(HWND handle) {
+    if (stays_on_top(handle)) return m_stacking.begin();
+    return std::find_if(m_stacking.begin(), m_stacking.end(),
+                        [&](HWND other) { return other != handle && !stays_on_top(other); });
+}
+
+bool WindowManager::bring_to_top(HWND handle) {
+    auto at = std::find(m_stacking.begin(), m_stacking.end(), handle);
+    if (at == m_stacking.end()) return false;
+    const std::vector<HWND> before = m_stacking;
+    m_stacking.erase(at);
+    m_stacking.insert(top_of_group(handle), handle);
+    // Its owned windows stay above it.
+    std::vector<HWND> owned;
+    for (HWND other : m_stacking)
+        if (const Window* w = find(other); w && w->owner == handle) owned.push_back(other);
+    for (HWND other : owned) bring_to_top(other);
+    if (m_stacking == before) return false;
+    layout_changed();
+    return true;
 }
 
 void WindowManager::remove(HWND handle) {

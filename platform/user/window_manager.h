@@ -24,8 +24,12 @@ public:
     const Window* find(HWND handle) const;
     bool exists(HWND handle) const { return find(handle) != nullptr; }
 
-    // Top-level windows from the top of the stack down; topmost windows stay above the rest.
+    // Top-level windows from the top of the stack down; topmost windows, and the windows they
+    // own, stay above the rest.
     const std::vector<HWND>& stacking() const { return m_stacking; }
+    // Puts a window on top of the windows of its kind, with its owned windows above it; true
+    // when it was not there already.
+    bool bring_to_top(HWND handle);
     // The visible part of a window's client area: inside every ancestor's client area, less
     // what visible top-level windows above it cover. Empty when the window is not shown.
     std::vector<Rect> visible_region(HWND handle) const;
@@ -55,6 +59,8 @@ public:
 
 private:
     HWND allocate_handle();
+    bool stays_on_top(HWND handle) const;
+    std::vector<HWND>::iterator top_of_group(HWND handle);
 
     std::map<std::string, std::unique_ptr<WindowClass>> m_classes;  // by lower-case name
     std::map<HWND, std::unique_ptr<Window>> m_windows;

@@ -64,10 +64,19 @@ void Platform::uncover(Window& window) {
         return;
     }
     Rect gone = window.rect;
+    std::vector<Rect> windows_below;
     for (HWND below : m_windows.stacking()) {
         Window* other = m_windows.find(below);
         if (!other || other == &window || !other->visible) continue;
+        windows_below.push_back(other->rect);
         if (!other->rect.intersect(gone).empty()) invalidate_tree(below, true);
+    }
+    // Where no window lies, the desktop shows again, as it paints its picture.
+    Surface& screen = m_display->screen();
+    for (const Rect& bare : subtract_rects(gone.intersect(screen.bounds()), windows_below)) {
+        copy_rect(screen, bare.left, bare.top, bare.width(), bare.height(), m_desktop, bare.left,
+                  bare.top, screen.bounds());
+        mark_changed(bare);
     }
 }
 
@@ -75,8 +84,9 @@ void Platform::take_off_screen(Window& window) {
     window.visible = false;
     m_windows.layout_changed();
     // What lay under it is painted again, or put back from the saved picture.
+    // A parent paints under its children, so they are painted again after it.
     if (window.is_child())
-        invalidate(window.parent, true);
+        invalidate_tree(window.parent, true);
     else
         uncover(window);
     if (m_windows.active == window.handle) activate_next(window.handle);
@@ -94,6 +104,9 @@ void Platform::show_window(HWND handle, bool show, bool activate_it) {
         m_windows.layout_changed();
         invalidate_tree(handle, true);
         if (!window->is_child() && activate_it) activate(handle);
+        for (auto& listener : m_show_listeners) listener(handle);
+        window = m_windows.find(handle);
+        if (!window) return;
     } else {
         take_off_screen(*window);
         if (m_windows.focus == handle || m_windows.is_descendant(m_windows.focus, handle))
@@ -167,6 +180,12 @@ void Platform::activate(HWND handle) {
     }
     m_windows.active = handle;
     if (!handle) return;
+    // The active window comes to the front; what it had under other windows is painted.
+    if (m_windows.bring_to_top(handle)) {
+        // What it saved no longer lies under it alone.
+        if (Window* window = m_windows.find(handle)) window->saved_bits.reset();
+        invalidate_tree(handle, true);
+    }
     if (!previous) send(handle, WM_ACTIVATEAPP, 1, 0);
     send(handle, WM_NCACTIVATE, 1, 0);
     send(handle, WM_ACTIVATE, WA_ACTIVE, MAKELPARAM(previous, 0));

@@ -373,6 +373,360 @@ def case_picture_when_no_grab(x):
         saver.stop()
 
 
+# --- Password protection ----------------------------------------------------------------------
+
+NAVY = (0, 0, 128)  # the active caption; nothing of the test picture has this colour
+# "12" stored: its encoded form, worked by hand in tests/password.
+PROTECTED_WITH_12 = "[ScreenSaver.Morvelle]\nPWProtected=1\n[ScreenSaver]\nPassword=1M\n"
+
+
+def write_control_ini(x, text):
+    folder = x.env["MORVELLE_CONFIG_DIR"]
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    path = os.path.join(folder, "control.ini")
+    # Private, as the saver makes it: a file others may read would be reported on stderr.
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    with os.fdopen(fd, "w") as f:
+        f.write(text)
+    return path
+
+
+def colour_count(path, colour, box=None):
+    """How many pixels of the picture, or of the box (left, top, right, bottom), have the colour."""
+    data = pixels(path)
+    target = bytes(colour)
+    left, top, right, bottom = box or (0, 0, WIDTH, HEIGHT)
+    count = 0
+    for y in range(top, bottom):
+        row = data[(y * WIDTH + left) * 3:(y * WIDTH + right) * 3]
+        count += sum(1 for i in range(0, len(row), 3) if row[i:i + 3] == target)
+    return count
+
+
+def differing_share(a_path, b_path, box, inside):
+    """The share of pixels inside (or outside) the box that differ between two pictures."""
+    a, b = pixels(a_path), pixels(b_path)
+    left, top, right, bottom = box
+    differ = total = 0
+    for y in range(HEIGHT):
+        for x in range(0, WIDTH, 2):  # every other column is plenty and halves the time
+            if (left <= x < right and top <= y < bottom) != inside:
+                continue
+            i = (y * WIDTH + x) * 3
+            total += 1
+            differ += a[i:i + 3] != b[i:i + 3]
+    return differ / max(total, 1)
+
+
+def protected_saver(x, ini=PROTECTED_WITH_12):
+    write_control_ini(x, ini)
+    x.run(["xdotool", "mousemove", "320", "240"])
+    saver = Saver(x, "/s")
+    saver.wait_shown()
+    settle()
+    return saver
+
+
+def type_keys(x, *keys):
+    x.run(["xdotool", "key", "--delay", "40", *keys])
+
+
+# The middle of the screen, where the prompt stands, and a margin that it leaves free.
+PROMPT_BOX = (150, 140, 490, 340)
+
+
+def show_prompt(x, saver):
+    type_keys(x, "a")
+    time.sleep(0.5)
+    check(saver.process.poll() is None, f"a key ended a protected saver ({saver.errors()})")
+    shot = x.screenshot(f"prompt-{time.monotonic_ns()}")
+    check(colour_count(shot, NAVY, PROMPT_BOX) > 2000,
+          "no active dialog caption in the middle of the screen")
+    return shot
+
+
+def case_password_prompt_over_the_effect(x):
+    """A key shows the prompt over the running effect; it stays put while the effect goes on."""
+    saver = protected_saver(x)
+    try:
+        first = show_prompt(x, saver)
+        time.sleep(2.0)
+        later = x.screenshot("prompt-later")
+        check(saver.process.poll() is None, "the saver ended with the prompt up")
+        inside = differing_share(first, later, (250, 190, 390, 290), inside=True)
+        check(inside == 0.0, f"the prompt changed: {inside:.3f} of it differs")
+        outside = differing_share(first, later, PROMPT_BOX, inside=False)
+        check(outside > 0.0, "the effect stopped behind the prompt")
+    finally:
+        saver.stop()
+
+
+def case_password_right_ends(x):
+    """The right password, typed in another letter case, ends the saver with code 0."""
+    saver = protected_saver(x, "[ScreenSaver.Morvelle]\nPWProtected=1\n"
+                               "[ScreenSaver]\nPassword=SECREQ\n")  # "Secret" stored
+    try:
+        show_prompt(x, saver)
+        x.run(["xdotool", "type", "--delay", "40", "sEcReT"])
+        type_keys(x, "Return")
+        code = saver.wait_exit(2.0)
+        check(code == 0, f"the right password gave exit code {code} ({saver.errors()})")
+        check(not x.saver_window_viewable(), "the saver window is still on the screen")
+        check("Secret" not in saver.errors() and "SECRE" not in saver.errors(),
+              "the password was printed")
+    finally:
+        saver.stop()
+
+
+def case_password_wrong_keeps_running(x):
+    """A wrong password brings the notice; after it the saver runs on until the right one."""
+    saver = protected_saver(x)
+    try:
+        show_prompt(x, saver)
+        type_keys(x, "1", "3", "Return")
+        time.sleep(0.5)
+        check(saver.process.poll() is None, "a wrong password ended the saver")
+        notice = x.screenshot("notice")
+        check(colour_count(notice, NAVY) > 2000, "no active caption: the notice is not up")
+        type_keys(x, "Return")  # the notice's OK
+        time.sleep(1.0)
+        check(saver.process.poll() is None, "the saver ended after the notice")
+        show_prompt(x, saver)  # a fresh prompt at the next key
+        type_keys(x, "1", "2", "Return")
+        check(saver.wait_exit(2.0) == 0, "the right password did not end the saver")
+    finally:
+        saver.stop()
+
+
+def case_password_nothing_gets_past(x):
+    """No shortcut, click or switch ends a protected saver, and no key reaches another client."""
+    watcher = EventWatcher(x)
+    saver = None
+    try:
+        x.run(["xdotool", "key", "b"])
+        before = watcher.key_presses()
+        check(before >= 1, "the watching client does not see keys at all")
+        saver = protected_saver(x)
+        show_prompt(x, saver)
+        for keys in (["alt+F4"], ["alt+Tab"], ["alt+Escape"], ["ctrl+Escape"], ["super"],
+                     ["ctrl+alt+Delete"], ["alt+space", "c", "Escape"], ["F1"]):
+            type_keys(x, *keys)
+        for button in ("1", "2", "3"):
+            x.run(["xdotool", "mousemove", "5", "5", "click", button])
+        x.run(["xdotool", "mousemove", "630", "470", "click", "--repeat", "2", "1"])
+        x.run(["xdotool", "windowfocus", x.run(["xdotool", "search", "--name", "watcher"])
+               .stdout.split()[0]], check_code=False)
+        time.sleep(1.0)
+        check(saver.process.poll() is None, f"the saver ended without its password ({saver.errors()})")
+        check(watcher.key_presses() == before, "a key pressed during the saver reached xev")
+        # The prompt still has the keyboard: the password typed now ends the saver.
+        x.run(["xdotool", "mousemove", "320", "240"])
+        type_keys(x, "1", "2", "Return")
+        check(saver.wait_exit(2.0) == 0, "the right password did not end the saver afterwards")
+    finally:
+        if saver:
+            saver.stop()
+        watcher.close()
+
+
+# --- Configuration mode -----------------------------------------------------------------------
+
+CONFIG_WINDOW = (488, 256)  # platform/startup/configuration_window.h
+
+
+class Configuration:
+    """`morvelle /c` in its window, typed at with xdotool."""
+
+    def __init__(self, x, *arguments):
+        self.x = x
+        self.stderr_path = os.path.join(x.workdir, f"config-stderr-{time.monotonic_ns()}.txt")
+        self.stderr = open(self.stderr_path, "w")
+        self.process = subprocess.Popen([MORVELLE, *(arguments or ["/c"])], env=x.env,
+                                        stderr=self.stderr, stdout=subprocess.DEVNULL)
+
+    def wait_shown(self, timeout=5.0):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            check(self.process.poll() is None, f"configuration ended early: {self.errors()}")
+            if self.x.saver_window_viewable():
+                # Without a window manager the keyboard goes where the pointer is.
+                self.x.run(["xdotool", "mousemove", str(WIDTH // 2), str(HEIGHT // 2)])
+                time.sleep(0.3)
+                return
+            time.sleep(0.01)
+        raise Failure("the configuration window never appeared")
+
+    def window(self):
+        return int(self.x.run(["xdotool", "search", "--name", "^Morvelle$"]).stdout.split()[0])
+
+    def keys(self, *keys):
+        self.x.run(["xdotool", "key", "--delay", "80", *keys])
+        time.sleep(0.2)
+
+    def type(self, text):
+        self.x.run(["xdotool", "type", "--delay", "80", text])
+        time.sleep(0.2)
+
+    def wait_exit(self, timeout=3.0):
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def errors(self):
+        self.stderr.flush()
+        with open(self.stderr_path) as f:
+            return f.read().strip()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.stderr.close()
+
+
+def control_ini(x):
+    path = os.path.join(x.env["MORVELLE_CONFIG_DIR"], "control.ini")
+    if not os.path.exists(path):
+        return ""
+    with open(path, "rb") as f:
+        return f.read().decode("latin-1")
+
+
+def ini_value(text, section, key):
+    current = None
+    for line in text.splitlines():
+        line = line.strip()
+        if line.startswith("[") and line.endswith("]"):
+            current = line[1:-1].lower()
+        elif current == section.lower() and "=" in line:
+            name, value = line.split("=", 1)
+            if name.strip().lower() == key.lower():
+                return value.strip()
+    return None
+
+
+def request_close(display, window):
+    """What a window manager does for the close button: WM_DELETE_WINDOW to the window."""
+    import ctypes
+    xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                ctypes.c_void_p]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    connection = xlib.XOpenDisplay(display.encode())
+    check(connection, "cannot reach the X server")
+    event = Event()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window
+    event.xclient.message_type = xlib.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = xlib.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+    xlib.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
+    xlib.XFlush(connection)
+    xlib.XCloseDisplay(connection)
+
+
+def case_configure_by_keyboard(x):
+    """The dialog in a window of its own: minutes, both check boxes and a password set through
+    Change Password, all by the keyboard; OK stores them and the saver then asks for it."""
+    config = Configuration(x)
+    try:
+        config.wait_shown()
+        geometry = x.run(["xwininfo", "-id", str(config.window())]).stdout
+        check(f"Width: {CONFIG_WINDOW[0]}" in geometry and f"Height: {CONFIG_WINDOW[1]}" in geometry,
+              f"the window is not {CONFIG_WINDOW[0]}x{CONFIG_WINDOW[1]}: {geometry}")
+        config.keys("Tab", "Tab", "Tab", "Tab")  # OK, Cancel, the check box, About: the minutes
+        config.type("7")
+        config.keys("alt+r", "alt+p", "alt+s")  # Reset off, protection on, Set Password
+        config.type("Melt")  # New Password
+        config.keys("Tab")
+        config.type("melt")
+        config.keys("Return")  # stores the password and closes Change Password
+        check(ini_value(control_ini(x), "ScreenSaver", "Password"),
+              f"Change Password stored nothing: {control_ini(x)!r}")
+        config.keys("alt+a")
+        config.keys("Escape")  # the About box stays
+        check(config.process.poll() is None, "Escape in the About box ended the run")
+        config.keys("Return", "Return")  # the About box's OK, then the dialog's
+        code = config.wait_exit()
+        check(code == 1, f"configuration ended with {code} ({config.errors()})")
+    finally:
+        config.stop()
+    text = control_ini(x)
+    for key, want in (("PWProtected", "1"), ("Reset", "0"), ("Restart", "7")):
+        got = ini_value(text, "ScreenSaver.Morvelle", key)
+        check(got == want, f"{key} is {got!r}, not {want!r}: {text!r}")
+
+    # The saver reads them: with protection on a key brings the prompt, not the end.
+    saver = Saver(x, "/s")
+    try:
+        saver.wait_shown()
+        settle()
+        x.run(["xdotool", "key", "a"])
+        check(saver.wait_exit(1.0) is None, "the saver ended without the password")
+        x.run(["xdotool", "type", "--delay", "60", "MELT"])
+        x.run(["xdotool", "key", "Return"])
+        check(saver.wait_exit(2.0) == 0, f"the password did not end the saver ({saver.errors()})")
+    finally:
+        saver.stop()
+
+
+def case_desktop_entry_opens_settings(x):
+    """The application menu's entry runs `morvelle /c`: its Exec line opens the dialog."""
+    entry = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data",
+                         "morvelle.desktop")
+    with open(entry) as f:
+        lines = [line.strip() for line in f if line.startswith("Exec=")]
+    check(len(lines) == 1, f"the entry has {len(lines)} Exec lines")
+    program, *arguments = lines[0][len("Exec="):].split()
+    check(program == "morvelle", f"the entry runs {program!r}")
+    config = Configuration(x, *arguments)
+    try:
+        config.wait_shown()
+        config.keys("Escape")
+        code = config.wait_exit()
+        check(code == 1, f"the settings ended with {code} ({config.errors()})")
+    finally:
+        config.stop()
+
+
+def case_configure_close_button_cancels(x):
+    """The window's close button is Cancel: nothing is written, and the run ends with 1."""
+    path = os.path.join(x.env["MORVELLE_CONFIG_DIR"], "control.ini")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    before = "[ScreenSaver.Morvelle]\nPWProtected=0\nReset=1\nRestart=3\n"
+    with open(path, "w") as f:
+        f.write(before)
+    os.chmod(path, 0o600)
+    config = Configuration(x, "-C")
+    try:
+        config.wait_shown()
+        config.keys("Tab", "Tab", "Tab", "Tab")
+        config.type("9")
+        config.keys("alt+r")
+        request_close(x.display, config.window())
+        code = config.wait_exit()
+        check(code == 1, f"the close button ended the run with {code} ({config.errors()})")
+    finally:
+        config.stop()
+    check(control_ini(x) == before, f"closing wrote to control.ini: {control_ini(x)!r}")
+
+
 CASES = {name[len("case_"):]: function for name, function in sorted(globals().items())
          if name.startswith("case_")}
 

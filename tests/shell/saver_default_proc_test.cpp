@@ -159,11 +159,14 @@ TEST(SaverDefaultProcTest, HidesTheCursorOverTheWindow) {
     EXPECT_EQ(run.platform().current_cursor(), 0);
 }
 
-TEST(SaverDefaultProcTest, ProtectedSaverThatCannotAskKeepsRunning) {
+// Esc cancels the unlock prompt that a protected saver shows, which refuses the close.
+TEST(SaverDefaultProcTest, ProtectedSaverRefusedByCancelKeepsRunning) {
     HeadlessRun run;
     run.write_control_ini("[ScreenSaver.Morvelle]\nPWProtected=1\n");
     run.key_down(100, 'A', 'a');
+    run.key_down(150, VK_ESCAPE);
     run.button_down(200, kStartX, kStartY);
+    run.key_down(250, VK_ESCAPE);
     Outcome outcome = RunSaver(Prepared(run));
     EXPECT_FALSE(outcome.ended_by_input());
     EXPECT_EQ(closing, 0);
@@ -173,7 +176,8 @@ TEST(SaverDefaultProcTest, ProtectedSaverThatCannotAskKeepsRunning) {
 TEST(SaverDefaultProcTest, RefusedMovementRecordsANewStartAtTheNextMovement) {
     HeadlessRun run;
     run.write_control_ini("[ScreenSaver.Morvelle]\nPWProtected=1\n");
-    run.mouse_move(100, kStartX + 10, kStartY);  // refused close attempt
+    run.mouse_move(100, kStartX + 10, kStartY);  // a close attempt, refused by Esc
+    run.key_down(110, VK_ESCAPE);
     long known_after_refusal = -1;
     Outcome outcome = RunSaver(Prepared(run), [&](long tick) {
         if (tick == 15) known_after_refusal = mouseStartKnown;
@@ -185,7 +189,8 @@ TEST(SaverDefaultProcTest, RefusedMovementRecordsANewStartAtTheNextMovement) {
 TEST(SaverDefaultProcTest, MovementAfterARefusedMovementStartsAfresh) {
     HeadlessRun run;
     run.write_control_ini("[ScreenSaver.Morvelle]\nPWProtected=1\n");
-    run.mouse_move(100, kStartX + 10, kStartY);  // refused
+    run.mouse_move(100, kStartX + 10, kStartY);  // a close attempt, refused by Esc
+    run.key_down(110, VK_ESCAPE);
     run.mouse_move(200, kStartX + 11, kStartY);  // records the new start
     RunSaver(Prepared(run));
     EXPECT_EQ(mouseStartKnown, 1);

@@ -19,6 +19,7 @@
 #include "clock.h"
 #include "display/sdl/keymap.h"
 #include "display/sdl/stop_signals.h"
+#include "gdi/text/cp1252.h"
 
 namespace win16::detail {
 
@@ -79,7 +80,8 @@ void SdlDisplay::check_run() {
 
 SdlDisplay::SdlDisplay(const SdlDisplayOptions& options,
                        const std::function<Surface(int, int)>& desktop)
-    : m_windowed(options.window_width > 0 && options.window_height > 0) {
+    : m_windowed(options.window_width > 0 && options.window_height > 0),
+      m_close_is_input(options.close_is_input) {
     // The saver does not keep the system from blanking or powering down the monitor.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // Without a GPU, the plain window surface costs a fraction of SDL's GL paths.
@@ -330,11 +332,19 @@ std::optional<InputEvent> SdlDisplay::translate(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     m_pending->add_everything();
                     return std::nullopt;
+                case SDL_WINDOWEVENT_CLOSE:
+                    if (!m_close_is_input)
+                        return std::nullopt;  // SDL_QUIT follows and ends the run
+                    input.kind = InputEvent::Kind::CloseRequest;
+                    return input;
                 default:
                     return std::nullopt;
             }
         case SDL_QUIT:
-            // The window system asked the window to close, as a window manager may.
+            // The window system asked the window to close, as a window manager may; when the
+            // close is input, SDL_WINDOWEVENT_CLOSE has brought it already.
+            if (m_close_is_input)
+                return std::nullopt;
             throw DisplayStopped(0);
         default:
             return std::nullopt;
@@ -411,6 +421,27 @@ void SdlDisplay::move_pointer(int x, int y) {
     SDL_WarpMouseInWindow(m_window, x, y);
     m_warps.push_back(Warp{x, y, SDL_GetTicks()});
     m_last_pointer = {x, y};
+}
+
+void SdlDisplay::set_title(const std::string& title) {
+    // The program's texts are in code page 1252; the window manager reads UTF-8.
+    std::string utf8;
+    for (unsigned char byte : title) {
+        char32_t c = cp1252_to_unicode(byte);
+        if (c == 0)
+            continue;
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | (c >> 12));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    SDL_SetWindowTitle(m_window, utf8.c_str());
 }
 
 void SdlDisplay::show_pointer(bool visible) {

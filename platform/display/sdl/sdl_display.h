@@ -11,7 +11,8 @@
 //  - on X11, takes the keyboard and the pointer while the saver window is shown, trying again
 //    for a while when another client holds them, and gives them back when it closes;
 //  - ends the run when a stop signal arrives (DisplayStopped), and turns an X error into a
-//    DisplayFault; a server that goes away ends the process at once with a message.
+//    DisplayFault; a server that goes away ends the process at once with a message;
+//  - the window's close button ends the run too, or, when asked, comes as input.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +53,9 @@ struct SdlDisplayOptions {
     int cover_width = 0;  // the X11 root window's size, when known
     int cover_height = 0;
     bool grab_input = true;     // take the keyboard and pointer while covering the screen
+    // The window's close button is input (InputEvent::CloseRequest) rather than the end of the
+    // run, for a program whose windows decide what closing means.
+    bool close_is_input = false;
     std::string presenter;      // "xshm", "surface", or empty for the best there is
     std::string video_drivers;  // SDL's drivers to try, in order, unless SDL_VIDEODRIVER says
 };
@@ -86,6 +90,8 @@ class SdlDisplay final : public Display {
     ScreenPoint pointer_position() override;
     void move_pointer(int x, int y) override;
     void show_pointer(bool visible) override;
+    // Names the window, as the window manager shows it; the title is in code page 1252.
+    void set_title(const std::string& title);
 
     const PresentStats& stats() const { return m_stats; }
     bool on_x11() const { return m_x_display != nullptr; }
@@ -113,6 +119,7 @@ class SdlDisplay final : public Display {
     std::unique_ptr<X11InputGrab> m_grab;
     GrabRetry m_grab_retry;
     bool m_windowed = false;
+    bool m_close_is_input = false;
     bool m_shown = false;
     bool m_first_exposure_seen = false;
     bool m_pointer_visible = true;

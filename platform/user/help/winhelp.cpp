@@ -39,12 +39,14 @@ namespace {
 // set; else in the installed data folder when it is there; else in the source tree, so that a
 // build that was never installed finds its help.
 std::filesystem::path locate_help_file(std::string_view name) {
-    if (name.find('/') != std::string_view::npos) return std::filesystem::path(name);
+    if (name.find('/') != std::string_view::npos)
+        return std::filesystem::path(name);
     if (const char* folder = std::getenv("MORVELLE_HELP_DIR"); folder && *folder)
         return std::filesystem::path(folder) / name;
     std::filesystem::path installed = std::filesystem::path(MORVELLE_INSTALLED_HELP_DIR) / name;
     std::error_code ignored;
-    if (std::filesystem::exists(installed, ignored)) return installed;
+    if (std::filesystem::exists(installed, ignored))
+        return installed;
     return std::filesystem::path(MORVELLE_SOURCE_HELP_DIR) / name;
 }
 
@@ -59,11 +61,11 @@ constexpr char kCaptionEnd[] = " - Help";
 constexpr DWORD kViewerStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 
 constexpr int kClientWidth = 400;
-constexpr int kMargin = 10;     // around the client area's contents
-constexpr int kTitleGap = 8;    // between the title and the text
+constexpr int kMargin = 10;   // around the client area's contents
+constexpr int kTitleGap = 8;  // between the title and the text
 constexpr int kButtonWidth = 72;
 constexpr int kButtonHeight = 24;
-constexpr int kBesideGap = 8;   // between the caller's window and the viewer placed beside it
+constexpr int kBesideGap = 8;  // between the caller's window and the viewer placed beside it
 constexpr UINT kTextFormat = DT_LEFT | DT_WORDBREAK | DT_NOPREFIX;
 // The era's help text: a normal 8-point face, and a larger bold one for the title.
 constexpr int kTextHeight = -11;
@@ -91,7 +93,8 @@ Viewer* viewer_of(HWND window) {
 HWND find_viewer() {
     Platform& p = Platform::current();
     const WindowClass* viewer_class = p.windows().find_class(kViewerClass);
-    if (!viewer_class) return 0;
+    if (!viewer_class)
+        return 0;
     for (HWND handle : p.windows().stacking()) {
         const Window* window = p.windows().find(handle);
         if (window && window->window_class == viewer_class && !window->destroying &&
@@ -110,8 +113,8 @@ HFONT make_font(int height, int weight) {
 }
 
 int16_t to16(int value) {
-    return static_cast<int16_t>(std::clamp(value, static_cast<int>(INT16_MIN),
-                                           static_cast<int>(INT16_MAX)));
+    return static_cast<int16_t>(
+        std::clamp(value, static_cast<int>(INT16_MIN), static_cast<int>(INT16_MAX)));
 }
 
 // Windows below the viewer that lay under `area` paint again: what CS_SAVEBITS puts back is
@@ -120,8 +123,10 @@ void refresh_below(HWND viewer, const Rect& area) {
     Platform& p = Platform::current();
     for (HWND handle : p.windows().stacking()) {
         const Window* window = p.windows().find(handle);
-        if (handle == viewer || !window || !window->visible || window->destroying) continue;
-        if (!window->rect.intersect(area).empty()) p.invalidate_tree(handle, true);
+        if (handle == viewer || !window || !window->visible || window->destroying)
+            continue;
+        if (!window->rect.intersect(area).empty())
+            p.invalidate_tree(handle, true);
     }
 }
 
@@ -132,15 +137,14 @@ int lay_out(Viewer& viewer, int max_height) {
     HGDIOBJ old_font = SelectObject(screen, viewer.title_font);
     const int right = kClientWidth - kMargin;
     RECT measured{kMargin, kMargin, to16(right), kMargin};
-    // The heights come from DrawText's answer, which does not wrap as a rectangle would.
-    const int title_height = DrawText(screen, viewer.topic.title.c_str(), -1, &measured,
-                                      DT_CALCRECT | kTextFormat);
+    // The heights are DrawText's answers: ints, where the rectangle's bottom is 16 bits.
+    const int title_height =
+        DrawText(screen, viewer.topic.title.c_str(), -1, &measured, DT_CALCRECT | kTextFormat);
     SelectObject(screen, viewer.text_font);
     measured = RECT{kMargin, 0, to16(right), 0};
-    const int text_height =
-        viewer.text.empty()
-            ? 0
-            : DrawText(screen, viewer.text.c_str(), -1, &measured, DT_CALCRECT | kTextFormat);
+    const int text_height = viewer.text.empty() ? 0
+                                                : DrawText(screen, viewer.text.c_str(), -1,
+                                                           &measured, DT_CALCRECT | kTextFormat);
     SelectObject(screen, old_font);
     ReleaseDC(0, screen);
 
@@ -148,9 +152,10 @@ int lay_out(Viewer& viewer, int max_height) {
     const int wanted = text_top + text_height + kMargin + kButtonHeight + kMargin;
     const int height = std::max(std::min(wanted, max_height), 0);
     const int button_top = height - kMargin - kButtonHeight;
-    const int text_bottom = std::max(std::min(text_top + text_height, button_top - kMargin), text_top);
-    viewer.title_rect = RECT{kMargin, kMargin, to16(right),
-                             to16(std::min(kMargin + title_height, text_bottom))};
+    const int text_bottom =
+        std::max(std::min(text_top + text_height, button_top - kMargin), text_top);
+    viewer.title_rect =
+        RECT{kMargin, kMargin, to16(right), to16(std::min(kMargin + title_height, text_bottom))};
     viewer.text_rect = RECT{kMargin, to16(text_top), to16(right), to16(text_bottom)};
     MoveWindow(viewer.close_button, kClientWidth - kMargin - kButtonWidth, button_top, kButtonWidth,
                kButtonHeight, TRUE);
@@ -183,11 +188,9 @@ LRESULT ViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         Viewer viewer;
         viewer.title_font = make_font(kTitleHeight, FW_BOLD);
         viewer.text_font = make_font(kTextHeight, FW_NORMAL);
-        viewer.close_button =
-            CreateWindowEx(0, kCloseClass, "Close",
-                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0,
-                           kButtonWidth, kButtonHeight, window, static_cast<HMENU>(kCloseId),
-                           0, nullptr);
+        viewer.close_button = CreateWindowEx(
+            0, kCloseClass, "Close", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0,
+            kButtonWidth, kButtonHeight, window, static_cast<HMENU>(kCloseId), 0, nullptr);
         if (!viewer.close_button) {
             DeleteObject(viewer.title_font);
             DeleteObject(viewer.text_font);
@@ -198,17 +201,20 @@ LRESULT ViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     Viewer* viewer = viewer_of(window);
-    if (!viewer) return DefWindowProc(window, message, wParam, lParam);
+    if (!viewer)
+        return DefWindowProc(window, message, wParam, lParam);
     switch (message) {
         case WM_PAINT:
             paint(window, *viewer);
             return 0;
         case WM_ACTIVATE:
             // The keyboard goes to the Close button, which shows it has it.
-            if (wParam != WA_INACTIVE) SetFocus(viewer->close_button);
+            if (wParam != WA_INACTIVE)
+                SetFocus(viewer->close_button);
             return 0;
         case WM_KEYDOWN:
-            if (wParam == VK_ESCAPE || wParam == VK_RETURN) PostMessage(window, WM_CLOSE, 0, 0);
+            if (wParam == VK_ESCAPE || wParam == VK_RETURN)
+                PostMessage(window, WM_CLOSE, 0, 0);
             return 0;
         case WM_COMMAND:
             // Closing waits for the loop, so the button is not destroyed inside its own click.
@@ -231,11 +237,13 @@ LRESULT ViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool register_classes() {
     Platform& p = Platform::current();
-    if (p.windows().find_class(kViewerClass)) return true;
+    if (p.windows().find_class(kViewerClass))
+        return true;
     WNDCLASS close_class{};
     close_class.lpfnWndProc = CloseButtonProc;
     close_class.lpszClassName = kCloseClass;
-    if (!p.windows().find_class(kCloseClass) && !RegisterClass(&close_class)) return false;
+    if (!p.windows().find_class(kCloseClass) && !RegisterClass(&close_class))
+        return false;
     WNDCLASS viewer_class{};
     // The screen under the viewer is put back when it goes, as the desktop may have no window
     // to paint it again.
@@ -291,18 +299,22 @@ bool read_topic(LPCSTR help_file, DWORD number, HelpTopic& topic) {
 
 bool show_topic(HWND caller, LPCSTR help_file, DWORD number) {
     HelpTopic topic;
-    if (!read_topic(help_file, number, topic)) return false;
+    if (!read_topic(help_file, number, topic))
+        return false;
     Platform& p = Platform::current();
 
     HWND window = find_viewer();
     const bool fresh = window == 0;
     if (fresh) {
-        if (!register_classes()) return false;
+        if (!register_classes())
+            return false;
         window = CreateWindowEx(0, kViewerClass, "", kViewerStyle, 0, 0, 0, 0, 0, 0, 0, nullptr);
-        if (!window) return false;
+        if (!window)
+            return false;
     }
     Viewer* viewer = viewer_of(window);
-    if (!viewer) return false;
+    if (!viewer)
+        return false;
     viewer->topic = std::move(topic);
     viewer->text = viewer->topic.text();
     SetWindowText(window, (viewer->topic.title + kCaptionEnd).c_str());
@@ -316,9 +328,12 @@ bool show_topic(HWND caller, LPCSTR help_file, DWORD number) {
     const int width = kClientWidth + 2 * frame;
     const int height = client_height + 2 * frame + caption;
 
+    // The button takes the focus before the viewer paints: a button repaints itself at once
+    // when it gains the focus, and the viewer's background would cover that.
     if (fresh) {
         const POINT at = place_for(caller, width, height);
         MoveWindow(window, at.x, at.y, width, height, FALSE);
+        SetFocus(viewer->close_button);
         ShowWindow(window, SW_SHOWNORMAL);
     } else {
         // It stays where the user left it, moved up only as far as its new height needs.
@@ -326,9 +341,9 @@ bool show_topic(HWND caller, LPCSTR help_file, DWORD number) {
         const int y = std::max(std::min<int>(before.top, screen_height - height), 0);
         MoveWindow(window, before.left, y, width, height, TRUE);
         refresh_below(window, before);
+        SetFocus(viewer->close_button);
         InvalidateRect(window, nullptr, TRUE);
         InvalidateRect(viewer->close_button, nullptr, TRUE);
-        SetFocus(viewer->close_button);
     }
     return IsWindow(window) && IsWindowVisible(window);
 }
@@ -342,7 +357,8 @@ BOOL WinHelp(HWND window, LPCSTR helpFile, UINT command, DWORD data) {
         case HELP_CONTEXT:
             return show_topic(window, helpFile, data) ? TRUE : FALSE;
         case HELP_QUIT:
-            if (HWND viewer = find_viewer()) DestroyWindow(viewer);
+            if (HWND viewer = find_viewer())
+                DestroyWindow(viewer);
             return TRUE;
         default:
             return FALSE;

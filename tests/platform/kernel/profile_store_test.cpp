@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -118,6 +119,34 @@ TEST_F(ProfileStoreDisk, ExistingFileKeepsItsMode) {
     ASSERT_TRUE(store.update("control.ini", append("k=v\n")));
     EXPECT_EQ(read_file(file), "[s]\nk=v\n");
     EXPECT_EQ(mode_of(file), 0644u);
+}
+
+TEST_F(ProfileStoreDisk, FileOthersMayReadIsReportedOnceAndLeftAsItIs) {
+    std::filesystem::create_directory(dir);
+    write_file(file, "[ScreenSaver]\nPassword=HIDDEN\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    testing::internal::CaptureStderr();
+    store.read("control.ini");
+    ASSERT_TRUE(store.update("control.ini", append("k=v\n")));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a private file is not reported";
+
+    for (const mode_t shared : {0640, 0604, 0620}) {
+        ASSERT_EQ(::chmod(file.c_str(), shared), 0);
+        testing::internal::CaptureStderr();
+        store.read("control.ini");
+        store.read("control.ini");
+        ASSERT_TRUE(store.update("control.ini", append("k=v\n")));
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (shared == 0640) {
+            EXPECT_NE(said.find(file.string()), std::string::npos) << said;
+            EXPECT_NE(said.find("0640"), std::string::npos) << said;
+            EXPECT_EQ(said.find("HIDDEN"), std::string::npos) << "nothing of the file is shown";
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        } else {
+            EXPECT_EQ(said, "") << "reported once a process: mode " << std::oct << shared;
+        }
+        EXPECT_EQ(mode_of(file), static_cast<unsigned>(shared));
+    }
 }
 
 TEST_F(ProfileStoreDisk, SymbolicLinkStaysAndItsTargetChanges) {

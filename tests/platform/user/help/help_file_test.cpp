@@ -2,21 +2,22 @@
 // with the line and the reason, and the program's own help file holds what the program asks for.
 #include "user/help/help_file.h"
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
+using ::testing::HasSubstr;
 using win16::detail::HelpFile;
 using win16::detail::HelpFileError;
 using win16::detail::HelpTopic;
-using ::testing::HasSubstr;
 
 namespace {
 
@@ -52,7 +53,7 @@ const GoodCase kGoodFiles[] = {
      "; a comment\n\n   \n#1 A\n; inside\ntext\n;\nmore\n",
      {{1, "A", {"text more"}}}},
     {"blanks and tabs collapse, runs of blank lines make one break",
-     "#0 \t Spaced Title \t\n  lead\t\ttabs   and  blanks  \n\n \t \n\nend  \n",
+     "#0 \t Spaced \t Title \t\n  lead\t\ttabs   and  blanks  \n\n \t \n\nend  \n",
      {{0, "Spaced Title", {"lead tabs and blanks", "end"}}}},
     {"a topic with a title only",
      "#1 Empty\n\n#2 Full\ntext\n",
@@ -64,6 +65,10 @@ const GoodCase kGoodFiles[] = {
      "#1 Long\n" + kLongWord + "\r\n",
      {{1, "Long", {kLongWord}}}},
 };
+
+void PrintTo(const GoodCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class GoodFileTest : public ::testing::TestWithParam<GoodCase> {};
 
@@ -142,6 +147,10 @@ const BadCase kBadFiles[] = {
     {"huge file", oversized(), "larger than"},
     {"garbage", garbage(), "line 1: control character 0x0B"},
 };
+
+void PrintTo(const BadCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class BadFileTest : public ::testing::TestWithParam<BadCase> {};
 

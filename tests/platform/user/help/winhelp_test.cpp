@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/headless_run.h"
+#include "support/message_log.h"
 
 using namespace morvelle::testing;
 using ::testing::HasSubstr;
@@ -26,14 +28,15 @@ std::string long_paragraph() {
     return text;
 }
 
-const std::string kTestHelp = "; the viewer's test topics\n"
-                              "#1 Short Topic\n"
-                              "A few words.\n"
-                              "\n"
-                              "#2 Long Topic\n" +
-                              long_paragraph() +
-                              "\n"
-                              "The last paragraph.\n";
+const std::string kTestHelp =
+    "; the viewer's test topics\n"
+    "#1 Short Topic\n"
+    "A few words.\n"
+    "\n"
+    "#2 Long Topic\n" +
+    long_paragraph() +
+    "\n"
+    "The last paragraph.\n";
 
 Pixel screen_pixel(COLORREF colour) {
     return win16::detail::rgb_pixel(GetRValue(colour), GetGValue(colour), GetBValue(colour));
@@ -110,10 +113,10 @@ class HelpScreen {
     void pump() {
         MSG msg{};
         for (;;) {
-            if (!m_run.display().has_scheduled_input() &&
-                !PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE))
+            if (!m_run.display().has_scheduled_input() && !PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE))
                 return;
-            if (!GetMessage(&msg, 0, 0, 0)) return;
+            if (!GetMessage(&msg, 0, 0, 0))
+                return;
             TranslateMessage(&msg);
             DispatchMessage(&msg);
         }
@@ -147,18 +150,36 @@ class HelpScreen {
             bool inked = false;
             for (int x = client.left; x < client.right && !inked; ++x)
                 inked = m_run.screen().pixel(x, y) == ink;
-            if (inked && !in_line) lines.push_back({y, y + 1});
-            if (inked) lines.back().second = y + 1;
+            if (inked && !in_line)
+                lines.push_back({y, y + 1});
+            if (inked)
+                lines.back().second = y + 1;
             in_line = inked;
         }
         return lines;
     }
 
+    // Whether a push button is drawn there: mostly its face, with the ink of its label.
+    bool shows_button(HWND button) {
+        const RECT r = window_rect(button);
+        const Pixel face = screen_pixel(GetSysColor(COLOR_BTNFACE));
+        const Pixel ink = screen_pixel(GetSysColor(COLOR_BTNTEXT));
+        int faces = 0, inks = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                faces += m_run.screen().pixel(x, y) == face;
+                inks += m_run.screen().pixel(x, y) == ink;
+            }
+        return faces * 2 > (r.right - r.left) * (r.bottom - r.top) && inks > 10;
+    }
+
     // How many pixels inside `area` differ from the desktop picture.
     int changed_from_desktop(const RECT& area) {
         int changed = 0;
-        for (int y = std::max<int>(area.top, 0); y < std::min<int>(area.bottom, m_run.screen().height()); ++y)
-            for (int x = std::max<int>(area.left, 0); x < std::min<int>(area.right, m_run.screen().width()); ++x)
+        for (int y = std::max<int>(area.top, 0);
+             y < std::min<int>(area.bottom, m_run.screen().height()); ++y)
+            for (int x = std::max<int>(area.left, 0);
+                 x < std::min<int>(area.right, m_run.screen().width()); ++x)
                 changed += m_run.screen().pixel(x, y) != m_run.desktop().pixel(x, y);
         return changed;
     }
@@ -168,7 +189,8 @@ class HelpScreen {
         int changed = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+                const bool inside =
+                    x >= area.left && x < area.right && y >= area.top && y < area.bottom;
                 changed += !inside && m_run.screen().pixel(x, y) != m_run.desktop().pixel(x, y);
             }
         return changed;
@@ -205,6 +227,8 @@ TEST(WinHelpTest, ContextShowsTheTopicInATopLevelWindowOfItsOwn) {
     EXPECT_TRUE(button.left >= client.left && button.right <= client.right &&
                 button.top >= client.top && button.bottom <= client.bottom);
 
+    EXPECT_TRUE(s.shows_button(close));
+
     // The title, the long paragraph wrapped onto several lines, and the last paragraph after a
     // blank line: the widest gap between lines is the one before the last.
     const auto lines = s.text_lines(viewer);
@@ -223,7 +247,13 @@ TEST(WinHelpTest, ASecondContextShowsItsTopicInTheSameWindow) {
     const size_t short_lines = s.text_lines(viewer).size();
     EXPECT_EQ(short_lines, 2u) << "the title and one line of text";
 
+    // Another window has the activation when the next topic comes; the viewer takes it back.
+    register_recorder();
+    HWND other =
+        CreateWindowEx(0, "Recorder", "Other", WS_POPUP | WS_VISIBLE, 0, 0, 8, 8, 0, 0, 0, nullptr);
+    ASSERT_EQ(GetActiveWindow(), other);
     EXPECT_EQ(s.open(2), 0) << "no second window";
+    EXPECT_EQ(GetActiveWindow(), viewer);
     EXPECT_TRUE(IsWindowVisible(viewer));
     EXPECT_THAT(window_text(viewer), HasSubstr("Long Topic"));
     EXPECT_THAT(window_text(viewer), Not(HasSubstr("Short Topic")));
@@ -231,6 +261,7 @@ TEST(WinHelpTest, ASecondContextShowsItsTopicInTheSameWindow) {
     EXPECT_GT(long_frame.bottom - long_frame.top, short_frame.bottom - short_frame.top)
         << "the window grows to fit its topic";
     EXPECT_GE(s.text_lines(viewer).size(), short_lines + 4);
+    EXPECT_TRUE(s.shows_button(s.close_button(viewer)));
 
     // Back to the short topic: the window shrinks and the desktop shows where it was.
     EXPECT_EQ(s.open(1), 0);
@@ -238,7 +269,7 @@ TEST(WinHelpTest, ASecondContextShowsItsTopicInTheSameWindow) {
     EXPECT_EQ(s.text_lines(viewer).size(), short_lines);
     const RECT frame = window_rect(viewer);
     EXPECT_EQ(frame.bottom - frame.top, short_frame.bottom - short_frame.top);
-    EXPECT_EQ(s.changed_outside(frame), 0);
+    EXPECT_EQ(s.changed_outside(frame), s.changed_from_desktop(window_rect(other)));
 }
 
 struct CloseCase {
@@ -262,6 +293,10 @@ const CloseCase kCloses[] = {
          s.run().key_up(130, VK_MENU);
      }},
 };
+
+void PrintTo(const CloseCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class WinHelpCloseTest : public ::testing::TestWithParam<CloseCase> {};
 
@@ -304,9 +339,12 @@ TEST(WinHelpTest, FailsAndShowsNothingWhenTheTopicCannotBeShown) {
         UINT command;
         DWORD topic;
     } failures[] = {
-        {"missing.hlp", HELP_CONTEXT, 1}, {"test.hlp", HELP_CONTEXT, 3},
-        {"bad.hlp", HELP_CONTEXT, 1},     {"empty.hlp", HELP_CONTEXT, 1},
-        {"", HELP_CONTEXT, 1},            {nullptr, HELP_CONTEXT, 1},
+        {"missing.hlp", HELP_CONTEXT, 1},
+        {"test.hlp", HELP_CONTEXT, 3},
+        {"bad.hlp", HELP_CONTEXT, 1},
+        {"empty.hlp", HELP_CONTEXT, 1},
+        {"", HELP_CONTEXT, 1},
+        {nullptr, HELP_CONTEXT, 1},
         {"test.hlp", 0x0003, 1},  // a command the viewer does not know
     };
     for (const auto& f : failures) {
@@ -379,9 +417,17 @@ const DIALOGITEM kDialogItems[] = {
     {"button", "Help", kHelpButton, 8, 8, 40, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
     {"button", "Cancel", IDCANCEL, 52, 8, 40, 14, WS_VISIBLE | WS_TABSTOP},
 };
-const DIALOGRESOURCE kDialog = {kHelpDialog, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-                                    8, 8, 100, 30, "Asks for Help", "MS Sans Serif", 8,
-                                    kDialogItems, 2};
+const DIALOGRESOURCE kDialog = {kHelpDialog,
+                                WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                                8,
+                                40,
+                                100,
+                                30,
+                                "Asks for Help",
+                                "MS Sans Serif",
+                                8,
+                                kDialogItems,
+                                2};
 const DIALOGRESOURCE* const kDialogs[] = {&kDialog};
 const RESOURCEMODULE kResources = {nullptr, 0, kDialogs, 1};
 
