@@ -215,7 +215,15 @@ HWND Platform::set_focus(HWND handle) {
     // activation with it.
     if (handle) {
         HWND top = m_windows.top_level_of(handle);
-        // A window not shown yet (a dialog during its initialisation) is activated when it is.
+        // A dialog not shown yet (during its initialisation) takes the focus when it is
+        // activated, after the window it comes from has given up the activation and kept
+        // its own focus.
+        if (!m_windows.is_shown(top)) {
+            if (DialogState* dialog = m_dialogs.find(top)) {
+                dialog->saved_focus = handle;
+                return previous;
+            }
+        }
         if (top != m_windows.active && m_windows.is_shown(top)) activate(top);
         if (m_windows.focus != previous) previous = m_windows.focus;
         if (previous == handle) return previous;
