@@ -39,7 +39,7 @@ class Output {
     size_t m_count = 0;
 };
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool zero = false;
     size_t width = 0;
@@ -53,14 +53,14 @@ size_t read_count(const char*& p) {
     return value;
 }
 
-void put_padded(Output& out, const Spec& spec, std::string_view sign, std::string_view body) {
+void put_padded(Output& out, const Conversion& conversion, std::string_view sign, std::string_view body) {
     const size_t length = sign.size() + body.size();
-    const size_t pad = spec.width > length ? spec.width - length : 0;
-    if (spec.left) {
+    const size_t pad = conversion.width > length ? conversion.width - length : 0;
+    if (conversion.left) {
         out.put(sign);
         out.put(body);
         out.put(' ', pad);
-    } else if (spec.zero) {
+    } else if (conversion.zero) {
         out.put(sign);
         out.put('0', pad);
         out.put(body);
@@ -71,7 +71,7 @@ void put_padded(Output& out, const Spec& spec, std::string_view sign, std::strin
     }
 }
 
-void put_number(Output& out, const Spec& spec, bool negative, uint32_t magnitude, unsigned base,
+void put_number(Output& out, const Conversion& conversion, bool negative, uint32_t magnitude, unsigned base,
                 bool upper) {
     const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     char text[48];
@@ -81,9 +81,9 @@ void put_number(Output& out, const Spec& spec, bool negative, uint32_t magnitude
         magnitude /= base;
     } while (magnitude != 0);
     // A precision asks for at least that many digits.
-    const size_t wanted = spec.precision > 0 ? static_cast<size_t>(spec.precision) : 0;
+    const size_t wanted = conversion.precision > 0 ? static_cast<size_t>(conversion.precision) : 0;
     while (sizeof text - end < std::min(wanted, sizeof text)) text[--end] = '0';
-    put_padded(out, spec, negative ? "-" : "", std::string_view(text + end, sizeof text - end));
+    put_padded(out, conversion, negative ? "-" : "", std::string_view(text + end, sizeof text - end));
 }
 
 // The upper-case form of each byte: the byte whose lower-case form it is, so that AnsiUpper
@@ -130,20 +130,20 @@ int wsprintf(LPSTR buffer, LPCSTR format, ...) {
             continue;
         }
         ++p;
-        Spec spec;
+        Conversion conversion;
         for (;; ++p) {
             if (*p == '-') {
-                spec.left = true;
+                conversion.left = true;
             } else if (*p == '0') {
-                spec.zero = true;
+                conversion.zero = true;
             } else {
                 break;
             }
         }
-        spec.width = read_count(p);
+        conversion.width = read_count(p);
         if (*p == '.') {
             ++p;
-            spec.precision = static_cast<int>(read_count(p));
+            conversion.precision = static_cast<int>(read_count(p));
         }
         // Without 'l' a number is a 16-bit WORD or int, which arrives widened to int.
         const bool is_long = *p == 'l';
@@ -160,7 +160,7 @@ int wsprintf(LPSTR buffer, LPCSTR format, ...) {
                     is_long ? va_arg(args, int32_t) : static_cast<int16_t>(va_arg(args, int));
                 const uint32_t magnitude =
                     value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-                put_number(out, spec, value < 0, magnitude, 10, false);
+                put_number(out, conversion, value < 0, magnitude, 10, false);
                 break;
             }
             case 'u':
@@ -168,22 +168,22 @@ int wsprintf(LPSTR buffer, LPCSTR format, ...) {
             case 'X': {
                 const uint32_t value =
                     is_long ? va_arg(args, uint32_t) : static_cast<uint16_t>(va_arg(args, int));
-                put_number(out, spec, false, value, type == 'u' ? 10 : 16, type == 'X');
+                put_number(out, conversion, false, value, type == 'u' ? 10 : 16, type == 'X');
                 break;
             }
             case 'c': {
                 const char c = static_cast<char>(va_arg(args, int));
-                put_padded(out, spec, "", std::string_view(&c, 1));
+                put_padded(out, conversion, "", std::string_view(&c, 1));
                 break;
             }
             case 's': {
                 const char* text = va_arg(args, const char*);
                 if (!text)
                     text = "(null)";
-                const size_t length = spec.precision >= 0
-                                          ? strnlen(text, static_cast<size_t>(spec.precision))
+                const size_t length = conversion.precision >= 0
+                                          ? strnlen(text, static_cast<size_t>(conversion.precision))
                                           : std::strlen(text);
-                put_padded(out, spec, "", std::string_view(text, length));
+                put_padded(out, conversion, "", std::string_view(text, length));
                 break;
             }
             default:
