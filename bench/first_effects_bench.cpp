@@ -30,6 +30,19 @@ struct Lcg {
     }
 };
 
+// What GetPixel answers for a point the context cannot reach.
+constexpr COLORREF kNoPixel = 0xFFFFFFFF;
+
+// A tick is only worth timing when the saver's context reaches the far corner of the screen:
+// a context clipped to less would make every tick look cheap.
+bool DrawsWholeScreen(benchmark::State& state, SaverFixture& saver, int w, int h) {
+    bool reached = false;
+    saver.tick([&](HDC screen) { reached = GetPixel(screen, w - 1, h - 1) != kNoPixel; });
+    if (!reached)
+        state.SkipWithError("the saver's context does not reach the whole screen");
+    return reached;
+}
+
 struct Frame {
     Surface from, to;
     Frame(int w, int h) : from(patterned_surface(w, h, 1)), to(patterned_surface(w, h, 2)) {}
@@ -39,11 +52,14 @@ struct Frame {
 void BM_ScrollTick(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     SaverFixture saver(w, h);
+    if (!DrawsWholeScreen(state, saver, w, h))
+        return;
     Frame frame(w, h);
     EffectScroll(0, 0);
     uint32_t seed = 1;
-    run_paired(state, [&] { SeedRandom(seed++); }, [&] { frame.copy(); },
-               [&] { saver.tick([](HDC screen) { EffectScroll(screen, 1); }); });
+    run_paired(
+        state, [&] { SeedRandom(seed++); }, [&] { frame.copy(); },
+        [&] { saver.tick([](HDC screen) { EffectScroll(screen, 1); }); });
 }
 
 // The bands a drip tick moves, as the effect draws them.
@@ -63,6 +79,8 @@ std::vector<Band> DripBands(uint32_t seed, int w) {
 void BM_DripTick(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     SaverFixture saver(w, h);
+    if (!DrawsWholeScreen(state, saver, w, h))
+        return;
     Surface copy = patterned_surface(w, h, 3);
     uint32_t seed = 1;
     std::vector<Band> bands;
@@ -102,6 +120,8 @@ std::vector<Block> CrumbleBlocks(uint32_t seed, int w, int h) {
 void BM_CrumbleTick(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     SaverFixture saver(w, h);
+    if (!DrawsWholeScreen(state, saver, w, h))
+        return;
     Surface copy = patterned_surface(w, h, 3);
     auto* bits = reinterpret_cast<uint32_t*>(copy.data());
     const int stride = w;  // in 32-bit units, as pixman wants it
@@ -115,6 +135,10 @@ void BM_CrumbleTick(benchmark::State& state) {
         },
         [&] {
             // pixman does no clipping of its own, so each block is cut to the screen first.
+            // pixman_blt copies the rows top-down, so where a block overlaps itself its lower
+            // half gets rows that were already moved. It still reads and writes the same lines
+            // as the effect, and top-down is if anything a little faster than the bottom-up
+            // order the effect needs, so the reference is not made slow by it.
             for (const Block& b : blocks) {
                 int dy = b.y + b.drop;
                 int left = std::max(b.x, 0), right = std::min(b.x + b.w, w);
@@ -136,28 +160,37 @@ void BM_CrumbleTick(benchmark::State& state) {
 void BM_BitBltFrameFromSnapshot(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     SaverFixture saver(w, h);
+    if (!DrawsWholeScreen(state, saver, w, h))
+        return;
     Frame frame(w, h);
-    run_paired(state, [] {}, [&] { frame.copy(); }, [&] {
-        saver.tick([&](HDC screen) {
-            HDC memory = CreateCompatibleDC(screen);
-            HGDIOBJ first = SelectObject(memory, desktopSnapshot);
-            BitBlt(screen, 0, 0, w, h, memory, 0, 0, SRCCOPY);
-            SelectObject(memory, first);
-            DeleteDC(memory);
+    run_paired(
+        state, [] {}, [&] { frame.copy(); },
+        [&] {
+            saver.tick([&](HDC screen) {
+                HDC memory = CreateCompatibleDC(screen);
+                HGDIOBJ first = SelectObject(memory, desktopSnapshot);
+                BitBlt(screen, 0, 0, w, h, memory, 0, 0, SRCCOPY);
+                SelectObject(memory, first);
+                DeleteDC(memory);
+            });
         });
-    });
 }
 
 void BM_BitBltFrameShiftedWithinScreen(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     SaverFixture saver(w, h);
+    if (!DrawsWholeScreen(state, saver, w, h))
+        return;
     Frame frame(w, h);
-    run_paired(state, [] {}, [&] { frame.copy(); }, [&] {
-        saver.tick([&](HDC screen) { BitBlt(screen, 10, 1, w, h, screen, 0, 0, SRCCOPY); });
-    });
+    run_paired(
+        state, [] {}, [&] { frame.copy(); },
+        [&] {
+            saver.tick([&](HDC screen) { BitBlt(screen, 10, 1, w, h, screen, 0, 0, SRCCOPY); });
+        });
 }
 
-#define SIZES ->Args({1920, 1080})->Args({3840, 2160})->UseManualTime()->Unit(benchmark::kMicrosecond)
+#define SIZES \
+    ->Args({1920, 1080})->Args({3840, 2160})->UseManualTime()->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_ScrollTick) SIZES;
 BENCHMARK(BM_DripTick) SIZES;
 BENCHMARK(BM_CrumbleTick) SIZES;

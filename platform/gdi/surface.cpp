@@ -145,8 +145,8 @@ void stream_pixels(Pixel* d, const Pixel* s, size_t n, const Pixel* source_end) 
 }
 #endif
 
-// Rows up to this long are copied inline: a call of memmove for each row of a small block
-// costs about as much as the copy itself.
+// Rows up to this long are copied inline rather than by a call of memmove for each: small
+// blocks are mostly such rows.
 constexpr size_t kShortRowPixels = 64;
 
 // Copies one short row whose source and destination do not overlap.
@@ -168,30 +168,37 @@ inline void copy_short_row(Pixel* d, const Pixel* s, size_t n) {
     for (size_t i = 0; i < n; ++i) d[i] = s[i];
 }
 
-// Blocks of up to this many short rows have all their rows asked for before the copy starts.
+// Blocks of up to this many short rows have all their lines asked for before the copy starts;
+// for taller blocks the lines asked for would start to push each other out of the first-level
+// cache.
 constexpr int kPrefetchedRows = 64;
 
-// The rows of a small block lie a whole stride apart, where the hardware prefetcher does not
-// look, so a block that is not in the cache would come in one row's misses at a time. Asking
-// for every line of the block first keeps many misses in flight at once.
-inline void prefetch_rows(const Pixel* out, ptrdiff_t out_stride, const Pixel* in,
-                          ptrdiff_t in_stride, int rows, size_t row_pixels) {
+// Copies `rows` short rows, each a stride on from the last; no row's destination overlaps its
+// own source or that of a row copied after it. The rows of a small block lie a whole stride apart,
+// where the hardware prefetcher does not look, so a block that is not in the cache would come in
+// one row's misses at a time: asking for every line first keeps many misses in flight at once. The
+// prefetches stay in the function that copies: GCC takes a function that only prefetches for one
+// with no effect and drops the calls.
+void copy_short_rows(Pixel* out, ptrdiff_t out_stride, const Pixel* in, ptrdiff_t in_stride,
+                     int rows, size_t row_pixels) {
 #if defined(__SSE2__)
-    const size_t last = (row_pixels - 1) * sizeof(Pixel);
-    for (int j = 0; j < rows; ++j, out += out_stride, in += in_stride) {
-        const auto* source = reinterpret_cast<const char*>(in);
-        const auto* target = reinterpret_cast<const char*>(out);
-        // One address a line apart from the row's start, and its last byte, reach every line.
-        for (size_t offset = 0; offset < last; offset += kLineBytes) {
-            _mm_prefetch(source + offset, _MM_HINT_T0);
-            _mm_prefetch(target + offset, _MM_HINT_T0);
+    if (rows <= kPrefetchedRows) {
+        const size_t last = (row_pixels - 1) * sizeof(Pixel);
+        for (int j = 0; j < rows; ++j) {
+            const auto* source = reinterpret_cast<const char*>(in + j * in_stride);
+            const auto* target = reinterpret_cast<const char*>(out + j * out_stride);
+            // Addresses a line apart from the row's start, and its last byte, reach every line.
+            for (size_t offset = 0; offset < last; offset += kLineBytes) {
+                _mm_prefetch(source + offset, _MM_HINT_T0);
+                _mm_prefetch(target + offset, _MM_HINT_T0);
+            }
+            _mm_prefetch(source + last, _MM_HINT_T0);
+            _mm_prefetch(target + last, _MM_HINT_T0);
         }
-        _mm_prefetch(source + last, _MM_HINT_T0);
-        _mm_prefetch(target + last, _MM_HINT_T0);
     }
-#else
-    (void)out, (void)out_stride, (void)in, (void)in_stride, (void)rows, (void)row_pixels;
 #endif
+    for (int j = 0; j < rows; ++j)
+        copy_short_row(out + j * out_stride, in + j * in_stride, row_pixels);
 }
 
 }  // namespace
@@ -220,8 +227,7 @@ void copy_rect(Surface& destination, int dx, int dy, int w, int h, const Surface
         } else {
             for (int j = 0; j < rows; ++j)
                 stream_pixels(out + static_cast<size_t>(j) * destination.width(),
-                              in + static_cast<size_t>(j) * source.width(), row_pixels,
-                              source_end);
+                              in + static_cast<size_t>(j) * source.width(), row_pixels, source_end);
         }
         _mm_sfence();
         return;
@@ -247,14 +253,11 @@ void copy_rect(Surface& destination, int dx, int dy, int w, int h, const Surface
     }
     // Only a move along one row of one surface can overlap a row with itself.
     if (row_pixels <= kShortRowPixels && !(same && target.top == area.source_top)) {
-        if (rows <= kPrefetchedRows)
-            prefetch_rows(out, out_stride, in, in_stride, rows, row_pixels);
-        for (int j = 0; j < rows; ++j, out += out_stride, in += in_stride)
-            copy_short_row(out, in, row_pixels);
+        copy_short_rows(out, out_stride, in, in_stride, rows, row_pixels);
         return;
     }
-    for (int j = 0; j < rows; ++j, out += out_stride, in += in_stride)
-        std::memmove(out, in, row_bytes);
+    for (int j = 0; j < rows; ++j)
+        std::memmove(out + j * out_stride, in + j * in_stride, row_bytes);
 }
 
 void fill_rect(Surface& destination, const Rect& area, Pixel colour, const Rect& clip) {
