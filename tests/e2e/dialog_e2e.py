@@ -20,22 +20,24 @@ from e2e import SKIP, TOOLS, XServer, Failure, check  # noqa: E402
 DEMO = None
 
 
-class Demo:
-    def __init__(self, x, mode):
+class WindowedProgram:
+    """A program of ours in a 640 x 480 window, driven with xdotool."""
+
+    def __init__(self, x, program, argument):
         self.x = x
         env = dict(x.env, MORVELLE_WINDOW="640x480")
-        self.process = subprocess.Popen([DEMO, mode], env=env, stdout=subprocess.DEVNULL,
+        self.process = subprocess.Popen([program, argument], env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.PIPE, text=True)
 
     def wait_shown(self, timeout=5.0):
         end = time.monotonic() + timeout
         while time.monotonic() < end:
-            check(self.process.poll() is None, "the demo ended early")
+            check(self.process.poll() is None, "the program ended early")
             if self.x.saver_window_viewable():
                 time.sleep(0.3)
                 return
             time.sleep(0.01)
-        raise Failure("the demo's window never appeared")
+        raise Failure("the program's window never appeared")
 
     def wait_exit(self, timeout=3.0):
         try:
@@ -50,6 +52,10 @@ class Demo:
 
     def type(self, text):
         self.x.run(["xdotool", "type", "--delay", "60", text])
+
+
+def Demo(x, mode):
+    return WindowedProgram(x, DEMO, mode)
 
 
 def results(x):

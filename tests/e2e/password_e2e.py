@@ -20,43 +20,15 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
+from dialog_e2e import WindowedProgram  # noqa: E402
 from e2e import SKIP, TOOLS, XServer, Failure, check  # noqa: E402
 
 HOST = None
 
 
-class Host:
+def Host(x):
     """The Change Password dialog in a window of its own."""
-
-    def __init__(self, x):
-        self.x = x
-        env = dict(x.env, MORVELLE_WINDOW="640x480")
-        self.process = subprocess.Popen([HOST, "/c"], env=env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.PIPE, text=True)
-
-    def wait_shown(self, timeout=5.0):
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            check(self.process.poll() is None, "the dialog's program ended early")
-            if self.x.saver_window_viewable():
-                time.sleep(0.3)
-                return
-            time.sleep(0.01)
-        raise Failure("the dialog's window never appeared")
-
-    def wait_exit(self, timeout=3.0):
-        try:
-            return self.process.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-            return None
-
-    def keys(self, *keys):
-        self.x.run(["xdotool", "key", "--delay", "60", *keys])
-
-    def type(self, text):
-        self.x.run(["xdotool", "type", "--delay", "60", text])
+    return WindowedProgram(x, HOST, "/c")
 
 
 def stored_password(x):
