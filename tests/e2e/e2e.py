@@ -245,6 +245,48 @@ def case_second_instance(x):
             second.stop()
 
 
+def case_second_instance_other_spelling(x):
+    """One server under two names is one display: the second saver sees the first."""
+    number = x.display[1:]
+    first = Saver(x, "/s")
+    second = None
+    try:
+        first.wait_shown()
+        settle()
+        # The same Xvfb, reached through its socket's path rather than the default way.
+        second = Saver(x, "/s", extra_env={"DISPLAY": "unix:" + number})
+        check(second.wait_exit(2.0) == 0,
+              f"the second saver, on unix:{number}, did not end at once with code 0")
+        check(first.process.poll() is None, "the first saver ended")
+        check(x.saver_window_viewable(), "the first saver's window went")
+        x.run(["xdotool", "key", "a"])
+        check(first.wait_exit(1.0) == 0, "the first saver no longer ends on a key")
+    finally:
+        first.stop()
+        if second:
+            second.stop()
+
+
+def case_killed_saver_keeps_no_other_away(x):
+    """A saver killed outright leaves nothing that keeps the next one from running."""
+    first = Saver(x, "/s")
+    try:
+        first.wait_shown()
+        settle()
+        first.process.kill()
+        first.process.wait()
+    finally:
+        first.stop()
+    again = Saver(x, "/s", extra_env={"DISPLAY": "unix:" + x.display[1:]})
+    try:
+        again.wait_shown()
+        settle()
+        x.run(["xdotool", "key", "a"])
+        check(again.wait_exit(1.0) == 0, "the next saver did not run and end on a key")
+    finally:
+        again.stop()
+
+
 class EventWatcher:
     """xev on a window of its own, focused, printing what reaches it."""
 
