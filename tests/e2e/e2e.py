@@ -267,6 +267,24 @@ def case_second_instance_other_spelling(x):
             second.stop()
 
 
+def case_savers_started_together(x):
+    """Of savers started at the same moment, on either name of the server, one runs."""
+    spellings = [x.display, "unix:" + x.display[1:]]
+    # Two savers that both find the server free only now and then take it in the same instant:
+    # a few rounds make that likely where it can happen.
+    for attempt in range(5):
+        savers = [Saver(x, "/s", extra_env={"DISPLAY": spellings[i % 2]}) for i in range(6)]
+        try:
+            time.sleep(2.5)
+            running = [saver for saver in savers if saver.process.poll() is None]
+            check(len(running) == 1, f"{len(running)} of the savers run, not 1")
+            codes = [saver.process.returncode for saver in savers if saver not in running]
+            check(codes == [0] * 5, f"the others ended with codes {codes}, not 0")
+        finally:
+            for saver in savers:
+                saver.stop()
+
+
 def case_killed_saver_keeps_no_other_away(x):
     """A saver killed outright leaves nothing that keeps the next one from running."""
     first = Saver(x, "/s")
