@@ -1,10 +1,11 @@
-// The instance lock.
+// The instance lock: the X selection and the lock file.
 #include "startup/instance_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <cctype>
 #include <cerrno>
@@ -33,9 +34,88 @@ void make_private_folder(const std::filesystem::path& folder) {
     }
 }
 
+// A reply of xcb, which the caller frees.
+struct ReplyFree {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, ReplyFree>;
+
+// The selection's name: the user's own, since each user runs a saver of their own.
+std::string selection_name() {
+    return "_MORVELLE_SAVER_U" + std::to_string(getuid());
+}
+
+std::runtime_error server_failure(const std::string& what, const std::string& display) {
+    return std::runtime_error("X server " + display + ": " + what);
+}
+
+// No server answers at that name.
+struct ServerUnreachable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+xcb_window_t selection_owner(xcb_connection_t* connection, xcb_atom_t selection,
+                             const std::string& display) {
+    ReplyPtr<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, selection), nullptr));
+    if (!reply)
+        throw server_failure("no answer about the saver's selection", display);
+    return reply->owner;
+}
+
 }  // namespace
 
-InstanceLock::InstanceLock(const std::filesystem::path& folder, const std::string& display) {
+InstanceSelection::InstanceSelection(const std::string& display) {
+    m_connection = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(m_connection)) {
+        xcb_disconnect(m_connection);
+        m_connection = nullptr;
+        throw ServerUnreachable(display);
+    }
+    try {
+        const std::string name = selection_name();
+        ReplyPtr<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+            m_connection,
+            xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(name.size()), name.c_str()),
+            nullptr));
+        if (!atom)
+            throw server_failure("cannot name the saver's selection", display);
+
+        // A selection is owned through a window: one that is never mapped.
+        xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        xcb_window_t owner = xcb_generate_id(m_connection);
+        ReplyPtr<xcb_generic_error_t> refused(xcb_request_check(
+            m_connection, xcb_create_window_checked(m_connection, XCB_COPY_FROM_PARENT, owner, root,
+                                                    -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                                                    XCB_COPY_FROM_PARENT, 0, nullptr)));
+        if (refused)
+            throw server_failure("cannot make the selection's window", display);
+
+        // Looking and taking as one step: two savers started together cannot both find the
+        // selection free and then each take it from the other.
+        xcb_grab_server(m_connection);
+        const bool unowned = selection_owner(m_connection, atom->atom, display) == XCB_NONE;
+        if (unowned)
+            xcb_set_selection_owner(m_connection, owner, atom->atom, XCB_CURRENT_TIME);
+        xcb_ungrab_server(m_connection);
+        // The answer also tells that the server took the ungrab: a grab left in force would
+        // keep the display's own connection waiting.
+        m_held_elsewhere = selection_owner(m_connection, atom->atom, display) != owner;
+    } catch (...) {
+        xcb_disconnect(m_connection);
+        throw;
+    }
+}
+
+InstanceSelection::~InstanceSelection() {
+    // Closing the connection is what gives the selection up; xcb does it without a word to the
+    // server, so a server that went away first costs nothing here.
+    xcb_disconnect(m_connection);
+}
+
+InstanceLockFile::InstanceLockFile(const std::filesystem::path& folder,
+                                   const std::string& display) {
     make_private_folder(folder);
     std::string name = "morvelle-";
     for (char c : display)
@@ -56,9 +136,22 @@ InstanceLock::InstanceLock(const std::filesystem::path& folder, const std::strin
     m_fd = fd;
 }
 
-InstanceLock::~InstanceLock() {
+InstanceLockFile::~InstanceLockFile() {
     if (m_fd >= 0)
         close(m_fd);
+}
+
+std::unique_ptr<InstanceLock> take_instance_lock() {
+    const char* x11 = std::getenv("DISPLAY");
+    if (x11 && *x11) {
+        try {
+            return std::make_unique<InstanceSelection>(x11);
+        } catch (const ServerUnreachable&) {
+            // Nor will the display reach it, and it says so; the lock file keyed on the name
+            // covers the time until then.
+        }
+    }
+    return std::make_unique<InstanceLockFile>(instance_lock_folder(), instance_display_name());
 }
 
 std::filesystem::path instance_lock_folder() {

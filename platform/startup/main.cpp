@@ -282,8 +282,7 @@ int main(int argc, char** argv) {
         } else if (display_name == "sdl") {
             install_stop_signals();
             try {
-                lock =
-                    std::make_unique<InstanceLock>(instance_lock_folder(), instance_display_name());
+                lock = take_instance_lock();
             } catch (const std::exception& error) {
                 std::fprintf(stderr, "morvelle: no check for a saver already running: %s\n",
                              error.what());

@@ -245,6 +245,66 @@ def case_second_instance(x):
             second.stop()
 
 
+def case_second_instance_other_spelling(x):
+    """One server under two names is one display: the second saver sees the first."""
+    number = x.display[1:]
+    first = Saver(x, "/s")
+    second = None
+    try:
+        first.wait_shown()
+        settle()
+        # The same Xvfb, reached through its socket's path rather than the default way.
+        second = Saver(x, "/s", extra_env={"DISPLAY": "unix:" + number})
+        check(second.wait_exit(2.0) == 0,
+              f"the second saver, on unix:{number}, did not end at once with code 0")
+        check(first.process.poll() is None, "the first saver ended")
+        check(x.saver_window_viewable(), "the first saver's window went")
+        x.run(["xdotool", "key", "a"])
+        check(first.wait_exit(1.0) == 0, "the first saver no longer ends on a key")
+    finally:
+        first.stop()
+        if second:
+            second.stop()
+
+
+def case_savers_started_together(x):
+    """Of savers started at the same moment, on either name of the server, one runs."""
+    spellings = [x.display, "unix:" + x.display[1:]]
+    # Two savers that both find the server free only now and then take it in the same instant:
+    # a few rounds make that likely where it can happen.
+    for attempt in range(5):
+        savers = [Saver(x, "/s", extra_env={"DISPLAY": spellings[i % 2]}) for i in range(6)]
+        try:
+            time.sleep(2.5)
+            running = [saver for saver in savers if saver.process.poll() is None]
+            check(len(running) == 1, f"{len(running)} of the savers run, not 1")
+            codes = [saver.process.returncode for saver in savers if saver not in running]
+            check(codes == [0] * 5, f"the others ended with codes {codes}, not 0")
+        finally:
+            for saver in savers:
+                saver.stop()
+
+
+def case_killed_saver_keeps_no_other_away(x):
+    """A saver killed outright leaves nothing that keeps the next one from running."""
+    first = Saver(x, "/s")
+    try:
+        first.wait_shown()
+        settle()
+        first.process.kill()
+        first.process.wait()
+    finally:
+        first.stop()
+    again = Saver(x, "/s", extra_env={"DISPLAY": "unix:" + x.display[1:]})
+    try:
+        again.wait_shown()
+        settle()
+        x.run(["xdotool", "key", "a"])
+        check(again.wait_exit(1.0) == 0, "the next saver did not run and end on a key")
+    finally:
+        again.stop()
+
+
 class EventWatcher:
     """xev on a window of its own, focused, printing what reaches it."""
 
