@@ -117,7 +117,10 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
         value = file->value(section, key);
     if (value)
         return copy_text(up_to_zero(*value), buffer, size);
-    return copy_text(defaultValue ? defaultValue : "", buffer, size);
+    // Windows drops the default's trailing blanks before it copies it.
+    std::string_view fallback = defaultValue ? defaultValue : "";
+    fallback = fallback.substr(0, fallback.find_last_not_of(' ') + 1);
+    return copy_text(fallback, buffer, size);
 }
 
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {

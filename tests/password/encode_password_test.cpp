@@ -231,10 +231,10 @@ TEST(StorePasswordTest, BlanksAtTheEndsAndAFullLengthQuotedValueSurvive) {
 TEST(StorePasswordTest, PlainValuesAreStoredAsTheyAre) {
     StoreRun s;
     StorePassword("1M");
-    EXPECT_NE(s.run.read_control_ini().find("Password=1M\n"), std::string::npos)
+    EXPECT_NE(s.run.read_control_ini().find("Password=1M\r\n"), std::string::npos)
         << s.run.read_control_ini();
     StorePassword("");
-    EXPECT_NE(s.run.read_control_ini().find("Password=\n"), std::string::npos)
+    EXPECT_NE(s.run.read_control_ini().find("Password=\r\n"), std::string::npos)
         << s.run.read_control_ini();
 }
 

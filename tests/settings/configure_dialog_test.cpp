@@ -177,7 +177,7 @@ TEST(ConfigureDialogTest, OkWritesAllThreeOptionsAndTheNextStartShowsThem) {
         config.key(VK_RETURN, '\r');
         EXPECT_EQ(config.start(), 1);
         EXPECT_EQ(config.run.read_control_ini(),
-                  "; mine\n[ScreenSaver]\nPassword=KEEP\n\n"
+                  "; mine\n[ScreenSaver]\nPassword=KEEP\n"
                   "[ScreenSaver.Morvelle]\nPWProtected=0\nReset=1\nRestart=1\n");
     }
     std::string written;

@@ -47,6 +47,18 @@ TEST_F(ProfileApi, StringFoundOrDefault) {
     EXPECT_STREQ(buffer, "dflt");
 }
 
+TEST_F(ProfileApi, DefaultLosesTrailingBlanks) {
+    write_ini("[s]\r\nk=v  \r\n");
+    char buffer[16];
+    EXPECT_EQ(GetPrivateProfileString("s", "x", "  dflt  ", buffer, sizeof buffer, "control.ini"), 6);
+    EXPECT_STREQ(buffer, "  dflt");
+    EXPECT_EQ(GetPrivateProfileString("s", "x", "   ", buffer, sizeof buffer, "control.ini"), 0);
+    EXPECT_STREQ(buffer, "");
+    // A default cut to the buffer is cut after its blanks are gone.
+    EXPECT_EQ(GetPrivateProfileString("s", "x", "ab   ", buffer, 4, "control.ini"), 2);
+    EXPECT_STREQ(buffer, "ab");
+}
+
 TEST_F(ProfileApi, StringCutToBuffer) {
     write_ini("[s]\nk=abcdef\n");
     char buffer[8];
@@ -152,13 +164,13 @@ TEST_F(ProfileApi, WriteChangesOnlyItsLine) {
 
 TEST_F(ProfileApi, WriteCreatesFileAndRefusesWhatItCannotWrite) {
     ASSERT_TRUE(WritePrivateProfileString("s", "k", "v", "control.ini"));
-    EXPECT_EQ(ini(), "[s]\nk=v\n");
+    EXPECT_EQ(ini(), "[s]\r\nk=v\r\n");
     EXPECT_EQ(mode_of(temp.path() / "control.ini"), 0600u);
     EXPECT_FALSE(WritePrivateProfileString(nullptr, "k", "v", "control.ini"));
     EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", nullptr));
     EXPECT_FALSE(WritePrivateProfileString("s", "k", "two\nlines", "control.ini"));
     EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", "/nonexistent-folder/x.ini"));
-    EXPECT_EQ(ini(), "[s]\nk=v\n");
+    EXPECT_EQ(ini(), "[s]\r\nk=v\r\n");
     // Deleting from a file that is not there succeeds and makes no file.
     EXPECT_TRUE(WritePrivateProfileString("s", "k", nullptr, "absent.ini"));
     EXPECT_FALSE(std::filesystem::exists(temp.path() / "absent.ini"));
@@ -169,11 +181,11 @@ TEST_F(ProfileApi, HomeFolderWhenNoVariableNamesOne) {
     ::setenv("HOME", temp.path().c_str(), 1);
     ASSERT_TRUE(WritePrivateProfileString("s", "k", "v", "control.ini"));
     const std::filesystem::path folder = temp.path() / ".config" / "morvelle";
-    EXPECT_EQ(read_file(folder / "control.ini"), "[s]\nk=v\n");
+    EXPECT_EQ(read_file(folder / "control.ini"), "[s]\r\nk=v\r\n");
     EXPECT_EQ(mode_of(folder) & 0077, 0u);
     ::setenv("XDG_CONFIG_HOME", (temp.path() / "xdg").c_str(), 1);
     ASSERT_TRUE(WritePrivateProfileString("s", "k", "x", "control.ini"));
-    EXPECT_EQ(read_file(temp.path() / "xdg" / "morvelle" / "control.ini"), "[s]\nk=x\n");
+    EXPECT_EQ(read_file(temp.path() / "xdg" / "morvelle" / "control.ini"), "[s]\r\nk=x\r\n");
 }
 
 TEST_F(ProfileApi, GarbageFileGivesDefaultsAndSurvivesWrite) {
