@@ -30,17 +30,22 @@ void check(bool condition, const char* what) {
     }
 }
 
-// A folder of this run's own, removed at exit, for the file under test.
+const std::filesystem::path& folder();
+
+void remove_folder() {
+    std::error_code error;
+    std::filesystem::remove_all(folder(), error);
+}
+
+// A folder of this run's own for the file under test, removed at exit.
 const std::filesystem::path& folder() {
     static const std::filesystem::path made = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "png-fuzz-XXXXXX").string();
         check(::mkdtemp(pattern.data()) != nullptr, "no temporary folder");
         return std::filesystem::path(pattern);
     }();
-    static const bool removed_at_exit = std::atexit([] {
-                                            std::error_code error;
-                                            std::filesystem::remove_all(folder(), error);
-                                        }) == 0;
+    // Registered once the path is made, so that it runs before the path is destroyed.
+    static const bool removed_at_exit = std::atexit(remove_folder) == 0;
     check(removed_at_exit, "the folder cannot be removed at exit");
     return made;
 }
