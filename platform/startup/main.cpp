@@ -239,13 +239,18 @@ void watch_ticks(Platform& platform, TickStats& stats) {
 }
 
 void write_stats(const char* path, const TickStats& ticks, const SdlDisplay* display,
-                 const Clock& clock) {
+                 Platform& platform) {
     std::ofstream out(path);
     out << "{\"ticks\": " << ticks.ticks << ", \"first_tick_ms\": " << ticks.first
         << ", \"last_tick_ms\": " << ticks.last << ", \"most_late_ms\": " << ticks.most_late
         << ", \"late_over_5ms\": " << ticks.late_over_5ms;
-    if (auto* uptime = dynamic_cast<const UptimeClock*>(&clock); uptime && uptime->first_reading())
+    if (auto* uptime = dynamic_cast<const UptimeClock*>(&platform.clock());
+        uptime && uptime->first_reading())
         out << ", \"first_clock_ms\": " << *uptime->first_reading();
+    // What the program left alive: anything but zero once it has ended is a leak.
+    out << ", \"live_gdi_objects\": " << platform.gdi().live_objects()
+        << ", \"live_contexts\": " << platform.gdi().live_contexts()
+        << ", \"live_proc_instances\": " << platform.live_proc_instances;
     if (display) {
         const PresentStats& s = display->stats();
         out << ", \"frames\": " << s.frames << ", \"pixels_presented\": " << s.pixels_presented
@@ -315,7 +320,7 @@ int main(int argc, char** argv) {
     }
     platform->set_dispatch_observer({});
     if (stats_path && *stats_path)
-        write_stats(stats_path, ticks, sdl, platform->clock());
+        write_stats(stats_path, ticks, sdl, *platform);
     // The display goes first, giving the keyboard, the pointer and the screen back.
     platform.reset();
     return code;

@@ -107,6 +107,20 @@ def equal_share(a_path, b_path):
     return same / (len(a) // 3)
 
 
+# What MORVELLE_STATS says the program left alive when it ended.
+LIVE_HANDLES = ("live_gdi_objects", "live_contexts", "live_proc_instances")
+
+
+def check_nothing_left(stats_path):
+    """At a clean end the program has freed every GDI object, context and procedure instance."""
+    with open(stats_path) as f:
+        stats = json.load(f)
+    missing = [name for name in LIVE_HANDLES if name not in stats]
+    check(not missing, f"the stats do not say {', '.join(missing)}: {stats}")
+    left = {name: stats[name] for name in LIVE_HANDLES if stats[name] != 0}
+    check(not left, f"the program left {left} at its end")
+
+
 class Saver:
     def __init__(self, x, *arguments, extra_env=None):
         self.x = x
@@ -196,6 +210,7 @@ def ends_on(x, action, description):
         check(code == 0, f"{description} ended the saver with code {code}")
         check(time.monotonic() - start <= 1.0, f"{description} took over a second")
         check(not x.saver_window_viewable(), "the saver window is still on the screen")
+        check_nothing_left(saver.stats)
     finally:
         saver.stop()
 
@@ -534,6 +549,7 @@ def case_password_right_ends(x):
         check(not x.saver_window_viewable(), "the saver window is still on the screen")
         check("Secret" not in saver.errors() and "SECRE" not in saver.errors(),
               "the password was printed")
+        check_nothing_left(saver.stats)
     finally:
         saver.stop()
 
@@ -554,6 +570,7 @@ def case_password_wrong_keeps_running(x):
         show_prompt(x, saver)  # a fresh prompt at the next key
         type_keys(x, "1", "2", "Return")
         check(saver.wait_exit(2.0) == 0, "the right password did not end the saver")
+        check_nothing_left(saver.stats)
     finally:
         saver.stop()
 
@@ -601,7 +618,9 @@ class Configuration:
         self.x = x
         self.stderr_path = os.path.join(x.workdir, f"config-stderr-{time.monotonic_ns()}.txt")
         self.stderr = open(self.stderr_path, "w")
-        self.process = subprocess.Popen([MORVELLE, *(arguments or ["/c"])], env=x.env,
+        self.stats = os.path.join(x.workdir, f"config-stats-{time.monotonic_ns()}.json")
+        self.process = subprocess.Popen([MORVELLE, *(arguments or ["/c"])],
+                                        env=dict(x.env, MORVELLE_STATS=self.stats),
                                         stderr=self.stderr, stdout=subprocess.DEVNULL)
 
     def wait_shown(self, timeout=5.0):
@@ -725,6 +744,7 @@ def case_configure_by_keyboard(x):
         config.keys("Return", "Return")  # the About box's OK, then the dialog's
         code = config.wait_exit()
         check(code == 1, f"configuration ended with {code} ({config.errors()})")
+        check_nothing_left(config.stats)
     finally:
         config.stop()
     text = control_ini(x)
