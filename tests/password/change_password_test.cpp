@@ -372,6 +372,51 @@ TEST(ChangePasswordTest, OnAFullDiskTheOldPasswordStaysAndSoDoTheFields) {
     EXPECT_TRUE(SaverAccepts(c.run, "new"));
 }
 
+// --- Characters a field does not take ------------------------------------------------------------
+
+// A field refuses aloud what it does not take, so the user who hears no beep has the password
+// they typed. A long one is the first 20 characters of it in every field, the unlock prompt's
+// too, so typing it whole unlocks.
+TEST(ChangePasswordTest, ThirtyCharactersBeepTenTimesInEachFieldAndTheWholeStillUnlocks) {
+    const std::string thirty = "abcdefghij0123456789klmnopqrst";
+    ChangeRun c;
+    bool checked = false;
+    uint32_t at = Type(c.run, 100, thirty);
+    At(c.run, at + 10, [&] {
+        checked = true;
+        EXPECT_EQ(c.run.display().beeps(), 10);
+        EXPECT_EQ(Text(ChangePassword(), IDC_NEW_PASSWORD), thirty.substr(0, 20));
+    });
+    at = Press(c.run, at + 20, VK_TAB);
+    at = Type(c.run, at, thirty);
+    Press(c.run, at + 10, VK_RETURN);
+    EXPECT_EQ(c.Go(), 1);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(c.run.display().beeps(), 20);
+    EXPECT_TRUE(SaverAccepts(c.run, thirty));
+    EXPECT_EQ(c.run.display().beeps(), 30) << "the prompt refuses the same ten";
+}
+
+// A character that code page 1252 does not have reaches the field as the display's substitute,
+// which it refuses with a beep: "ł" typed between two "t"s leaves "tt" and one beep, not
+// silence.
+TEST(ChangePasswordTest, ACharacterOutsideTheCodePageBeeps) {
+    ChangeRun c;
+    constexpr WPARAM kTextWithoutKey = 0xE7;  // how the display delivers committed text
+    uint32_t at = Type(c.run, 100, "t");
+    at = Press(c.run, at, kTextWithoutKey, win16::detail::kUntypableCharacter);
+    at = Type(c.run, at, "t");
+    bool checked = false;
+    At(c.run, at + 10, [&] {
+        checked = true;
+        EXPECT_EQ(Text(ChangePassword(), IDC_NEW_PASSWORD), "tt");
+        EXPECT_EQ(c.run.display().beeps(), 1);
+    });
+    Press(c.run, at + 20, VK_ESCAPE);
+    EXPECT_EQ(c.Go(), 0);
+    EXPECT_TRUE(checked);
+}
+
 // --- Help --------------------------------------------------------------------------------------
 
 // Clicks a control of the Change Password dialog, wherever it is when the clock reaches `at`.
