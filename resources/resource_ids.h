@@ -11,6 +11,8 @@ constexpr unsigned IDS_OLD_PASSWORD_WRONG = 1006;
 constexpr unsigned IDS_SAVER_SECTION = 1007;
 constexpr unsigned IDS_NO_HELP_MEMORY = 1008;
 constexpr unsigned IDS_HELP_FILE = 1009;
+constexpr unsigned IDS_OPTIONS_NOT_SAVED = 1010;
+constexpr unsigned IDS_PASSWORD_NOT_SAVED = 1011;
 
 // The password dialogs and their controls.
 constexpr unsigned IDD_CHANGE_PASSWORD = 2000;

@@ -671,7 +671,20 @@ BOOL Polygon(HDC dc, const POINT* points, int count);
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName);
 int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
                             int size, LPCSTR fileName);
+// Sets the last error (GetLastError): 0 when the file was written, else why it was not.
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+// The folder in which profile files named without a folder live, without a '/' at its end.
+// Returns the number of characters copied; when the buffer is too small, the size needed with
+// the terminating zero, and nothing is copied; 0 when there is no such folder.
+UINT GetWindowsDirectory(LPSTR buffer, UINT size);
+
+// Errors. The calls that say so set the last error: the system's error number for why they
+// failed, 0 when they succeeded or the reason is not known. Any later call may change it, so
+// it is asked for at once.
+DWORD GetLastError();
+// Our own addition: the system's sentence for an error number, in English and without a full
+// stop at its end. Copies at most size - 1 characters and a zero; returns how many it copied.
+int GetErrorText(DWORD error, LPSTR buffer, int size);
 
 // Strings. LoadString copies at most size - 1 characters and a terminating zero; it returns
 // the number of characters copied, 0 when the string does not exist.

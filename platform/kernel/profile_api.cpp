@@ -1,7 +1,8 @@
 // GetPrivateProfileInt, GetPrivateProfileString and WritePrivateProfileString over the profile
-// files in the user's configuration folder. Every call reads the file afresh, so a change made
+// files in the user's configuration folder, and GetWindowsDirectory, which names that folder. Every call reads the file afresh, so a change made
 // by another program is seen at once.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -124,8 +125,12 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
 }
 
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
-    if (!section || !fileName)
+    // The last error is errno; the store leaves in it why a write failed.
+    if (!section || !fileName) {
+        errno = EINVAL;
         return FALSE;
+    }
+    bool refused = false;
     const bool written =
         user_store().update(fileName, [&](const std::string* text) -> std::optional<std::string> {
             ProfileFile file(text ? *text : std::string());
@@ -134,9 +139,27 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
             } else if (!value) {
                 file.remove_key(section, key);
             } else if (!file.set(section, key, value)) {
+                refused = true;
                 return std::nullopt;
             }
             return file.text();
         });
+    if (refused)
+        errno = EINVAL;  // a name or value that the file cannot hold
+    else if (written)
+        errno = 0;
     return written ? TRUE : FALSE;
+}
+
+UINT GetWindowsDirectory(LPSTR buffer, UINT size) {
+    const std::string folder = config_dir(ConfigEnvironment::from_process()).string();
+    if (folder.empty())
+        return 0;
+    // The folder as it was named, without the '/' that may end it; "/" stays as it is.
+    const size_t length = std::max<size_t>(folder.find_last_not_of('/') + 1, 1);
+    if (!buffer || length + 1 > size)
+        return static_cast<UINT>(length + 1);
+    std::memcpy(buffer, folder.data(), length);
+    buffer[length] = '\0';
+    return static_cast<UINT>(length);
 }

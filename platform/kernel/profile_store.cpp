@@ -84,8 +84,12 @@ ReadResult read_file(const std::filesystem::path& path) {
             (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::kMissing : ReadStatus::kFailed;
         return result;
     }
-    if (::fstat(fd.get(), &result.info) != 0 || !S_ISREG(result.info.st_mode))
+    if (::fstat(fd.get(), &result.info) != 0)
         return result;
+    if (!S_ISREG(result.info.st_mode)) {
+        errno = S_ISDIR(result.info.st_mode) ? EISDIR : EINVAL;
+        return result;
+    }
     result.text.reserve(static_cast<size_t>(result.info.st_size));
     char chunk[16384];
     for (;;) {
@@ -137,8 +141,10 @@ bool make_folders(const std::filesystem::path& folder) {
         partial /= part;
         struct stat info {};
         if (::stat(partial.c_str(), &info) == 0) {
-            if (!S_ISDIR(info.st_mode))
+            if (!S_ISDIR(info.st_mode)) {
+                errno = ENOTDIR;
                 return false;
+            }
             continue;
         }
         if (::mkdir(partial.c_str(), kNewFolderMode) != 0 && errno != EEXIST)
@@ -271,6 +277,7 @@ bool ProfileStore::update(std::string_view name, const Editor& edit) const {
                      path.empty() ? std::string(name).c_str() : path.c_str(), why ? ": " : "",
                      why ? std::strerror(why) : "");
     }
+    errno = why;
     return false;
 }
 

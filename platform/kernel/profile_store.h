@@ -41,7 +41,7 @@ class ProfileStore {
     // refused or could not be made.
     using Editor = std::function<std::optional<std::string>(const std::string* text)>;
     // A change that could not be made, for any reason but a refused edit, is reported once a
-    // process on stderr.
+    // process on stderr, and errno then says why (0 when nothing did).
     bool update(std::string_view name, const Editor& edit) const;
 
   private:

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "gdi/text/cp1252.h"
+
 namespace win16::detail {
 
 namespace {
@@ -79,36 +81,46 @@ constexpr std::array<uint16_t, 10> kKeypadNavigation = {0x2D, 0x23, 0x28, 0x22, 
                                                         0x0C, 0x27, 0x24, 0x26, 0x21};
 constexpr uint16_t kVkDecimal = 0x6E;
 
-// Characters 0x80 to 0x9F of code page 1252, by Unicode code point; 0 where the page has none.
-constexpr std::array<char16_t, 32> kHighControls = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-// Decodes the one code point of `text`, or returns -1.
-long single_code_point(std::string_view text) {
-    if (text.empty())
-        return -1;
+// Decodes the code point that starts at text[at] and says how many bytes it takes; -1, taking
+// one byte, for a malformed, overlong or cut sequence.
+long code_point_at(std::string_view text, size_t at, size_t& length) {
     auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(0);
-    size_t length = lead < 0x80           ? 1
-                    : (lead >> 5) == 0x6  ? 2
-                    : (lead >> 4) == 0xE  ? 3
-                    : (lead >> 3) == 0x1E ? 4
-                                          : 0;
-    if (length == 0 || text.size() != length)
+    const unsigned char lead = byte(at);
+    length = lead < 0x80           ? 1
+             : (lead >> 5) == 0x6  ? 2
+             : (lead >> 4) == 0xE  ? 3
+             : (lead >> 3) == 0x1E ? 4
+                                   : 0;
+    if (length == 0 || text.size() - at < length) {
+        length = 1;
         return -1;
+    }
     static constexpr unsigned char kLeadMask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
     long code = lead & kLeadMask[length];
     for (size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
+        if ((byte(at + i) & 0xC0) != 0x80) {
+            length = 1;
             return -1;
-        code = (code << 6) | (byte(i) & 0x3F);
+        }
+        code = (code << 6) | (byte(at + i) & 0x3F);
     }
     static constexpr long kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kSmallest[length])
-        return -1;  // an overlong form
+    if (code < kSmallest[length]) {
+        length = 1;
+        return -1;
+    }
     return code;
+}
+
+// The code page 1252 byte of a code point, or kUntypableCharacter.
+char ansi_from_code_point(long code) {
+    if (code >= 0 && (code < 0x80 || (code >= 0xA0 && code <= 0xFF)))
+        return static_cast<char>(code);
+    for (int byte = 0x80; byte < 0xA0; ++byte)
+        if (cp1252_to_unicode(static_cast<uint8_t>(byte)) != 0 &&
+            static_cast<long>(cp1252_to_unicode(static_cast<uint8_t>(byte))) == code)
+            return static_cast<char>(byte);
+    return kUntypableCharacter;
 }
 
 }  // namespace
@@ -159,16 +171,18 @@ char control_character(uint16_t virtual_key, bool control) {
     return 0;
 }
 
-char ansi_from_utf8(std::string_view text) {
-    long code = single_code_point(text);
-    if (code < 0)
-        return 0;
-    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
-        return static_cast<char>(code);
-    for (size_t i = 0; i < kHighControls.size(); ++i)
-        if (kHighControls[i] != 0 && kHighControls[i] == code)
-            return static_cast<char>(0x80 + i);
-    return 0;
+std::string ansi_from_utf8(std::string_view text) {
+    std::string ansi;
+    for (size_t at = 0, length = 0; at < text.size(); at += length)
+        ansi += ansi_from_code_point(code_point_at(text, at, length));
+    return ansi;
+}
+
+void append_text_keys(std::string_view ansi, std::deque<InputEvent>& events) {
+    for (char typed : ansi) {
+        events.push_back(InputEvent{InputEvent::Kind::KeyDown, kVkPacket, typed});
+        events.push_back(InputEvent{InputEvent::Kind::KeyUp, kVkPacket, 0});
+    }
 }
 
 }  // namespace win16::detail

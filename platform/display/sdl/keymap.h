@@ -5,7 +5,11 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <deque>
+#include <string>
 #include <string_view>
+
+#include "display/display.h"
 
 namespace win16::detail {
 
@@ -18,8 +22,17 @@ uint16_t virtual_key_for(SDL_Keycode key, SDL_Scancode scancode, bool num_lock);
 // and Ctrl with a letter (Ctrl+A is 1), as WM_CHAR carries them; 0 for none.
 char control_character(uint16_t virtual_key, bool control);
 
-// The code page 1252 character for UTF-8 text of one character; 0 when the text is longer,
-// malformed, or has no such character.
-char ansi_from_utf8(std::string_view text);
+// The virtual key of a character typed without a key press of its own: text an input method
+// commits, or the second character of one press. Later Windows versions use the same code.
+constexpr uint16_t kVkPacket = 0xE7;
+
+// Typed UTF-8 text in code page 1252, one byte for each character. A character that the code
+// page does not have, and every byte of a malformed or cut sequence, becomes
+// kUntypableCharacter, which an edit control refuses with a beep: nothing typed is dropped
+// without a sound.
+std::string ansi_from_utf8(std::string_view text);
+
+// Adds, for each character of `ansi`, a press of kVkPacket that types it and its release.
+void append_text_keys(std::string_view ansi, std::deque<InputEvent>& events);
 
 }  // namespace win16::detail

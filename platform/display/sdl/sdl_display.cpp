@@ -252,6 +252,8 @@ std::optional<InputEvent> SdlDisplay::poll_input(Clock&) {
     check_run();
     show_window_once();
     keep_grabbing();
+    if (auto typed = take_typed_text())
+        return typed;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (auto input = translate(event))
@@ -280,12 +282,21 @@ std::optional<InputEvent> SdlDisplay::translate(const SDL_Event& event) {
             if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
                 next.type == SDL_TEXTINPUT) {
                 SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
-                input.character = ansi_from_utf8(next.text.text);
+                // The press types the first character; any more follow as text of their own.
+                const std::string typed = ansi_from_utf8(next.text.text);
+                if (!typed.empty()) {
+                    input.character = typed.front();
+                    append_text_keys(std::string_view(typed).substr(1), m_typed_text);
+                }
             } else {
                 input.character = control_character(input.virtual_key, key.mod & KMOD_CTRL);
             }
             return input;
         }
+        case SDL_TEXTINPUT:
+            // Text without a key press, as an input method commits it.
+            append_text_keys(ansi_from_utf8(event.text.text), m_typed_text);
+            return take_typed_text();
         case SDL_MOUSEMOTION:
             if (is_warp_echo(event.motion.x, event.motion.y))
                 return std::nullopt;
@@ -351,10 +362,20 @@ std::optional<InputEvent> SdlDisplay::translate(const SDL_Event& event) {
     }
 }
 
+std::optional<InputEvent> SdlDisplay::take_typed_text() {
+    if (m_typed_text.empty())
+        return std::nullopt;
+    InputEvent typed = m_typed_text.front();
+    m_typed_text.pop_front();
+    return typed;
+}
+
 // --- Waiting ----------------------------------------------------------------------------------
 
 void SdlDisplay::wait_for_input(Clock& clock, std::optional<uint32_t> deadline) {
     check_run();
+    if (!m_typed_text.empty())
+        return;
     show_window_once();
     keep_grabbing();
     take_presenter_events();
@@ -442,6 +463,14 @@ void SdlDisplay::set_title(const std::string& title) {
         }
     }
     SDL_SetWindowTitle(m_window, utf8.c_str());
+}
+
+void SdlDisplay::beep() {
+    // Desktops sound the X bell as their alert; without X11 there is nothing to ring.
+    if (m_x_display) {
+        XBell(m_x_display, 0);
+        XFlush(m_x_display);
+    }
 }
 
 void SdlDisplay::show_pointer(bool visible) {

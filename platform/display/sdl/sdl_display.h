@@ -6,8 +6,10 @@
 //  - presents only what changed, through X11 shared memory without waiting for the server, or
 //    through SDL's window surface; a frame the time before the next tick cannot pay for is
 //    shown in parts at the following waits, so the ticks keep their pace;
-//  - delivers keys (Windows virtual-key codes, typed characters in code page 1252), the mouse,
-//    and the focus going to another application and coming back;
+//  - delivers keys (Windows virtual-key codes, typed characters in code page 1252, text typed
+//    without a key of its own as presses of kVkPacket), the mouse, and the focus going to
+//    another application and coming back;
+//  - rings the X server's bell for a beep;
 //  - on X11, takes the keyboard and the pointer while the saver window is shown, trying again
 //    for a while when another client holds them, and gives them back when it closes;
 //  - ends the run when a stop signal arrives (DisplayStopped), and turns an X error into a
@@ -90,6 +92,7 @@ class SdlDisplay final : public Display {
     ScreenPoint pointer_position() override;
     void move_pointer(int x, int y) override;
     void show_pointer(bool visible) override;
+    void beep() override;
     // Names the window, as the window manager shows it; the title is in code page 1252.
     void set_title(const std::string& title);
 
@@ -108,6 +111,7 @@ class SdlDisplay final : public Display {
     void take_presenter_events();
     void upload(uint64_t budget_pixels);
     std::optional<InputEvent> translate(const SDL_Event& event);
+    std::optional<InputEvent> take_typed_text();
     bool is_warp_echo(int x, int y);
 
     Surface m_screen;
@@ -124,6 +128,7 @@ class SdlDisplay final : public Display {
     bool m_first_exposure_seen = false;
     bool m_pointer_visible = true;
     std::deque<Warp> m_warps;
+    std::deque<InputEvent> m_typed_text;  // key events for typed text not yet delivered
     ScreenPoint m_last_pointer;
     double m_pixels_per_ms = 500000;  // how fast uploads go, learnt as they happen
     uint64_t m_last_upload_ms = 0;

@@ -1,8 +1,13 @@
 // The profile calls as a program sees them: buffers, defaults, numbers, and files on disk.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+
+#include <cerrno>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -174,6 +179,82 @@ TEST_F(ProfileApi, WriteCreatesFileAndRefusesWhatItCannotWrite) {
     // Deleting from a file that is not there succeeds and makes no file.
     EXPECT_TRUE(WritePrivateProfileString("s", "k", nullptr, "absent.ini"));
     EXPECT_FALSE(std::filesystem::exists(temp.path() / "absent.ini"));
+}
+
+// Every way a write fails leaves its reason as the last error, with a sentence that says it, as
+// root too; a write that works clears it.
+TEST_F(ProfileApi, FailedWriteLeavesItsReason) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> block;
+        const char* value;
+        bool full_disk;
+        int error;
+    };
+    const Case cases[] = {
+        {"a folder in the file's place",
+         [](const std::filesystem::path& folder) {
+             std::filesystem::create_directory(folder / "control.ini");
+         },
+         "v", false, EISDIR},
+        {"a file where the configuration folder goes",
+         [](const std::filesystem::path& folder) {
+             write_file(folder / "plain", "a file");
+             ::setenv("MORVELLE_CONFIG_DIR", (folder / "plain" / "cfg").c_str(), 1);
+         },
+         "v", false, ENOTDIR},
+        {"a full disk", [](const std::filesystem::path&) {}, "a long value", true, EFBIG},
+        {"a value the file cannot hold", [](const std::filesystem::path&) {}, "two\nlines", false,
+         EINVAL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        ::setenv("MORVELLE_CONFIG_DIR", folder.path().c_str(), 1);
+        c.block(folder.path());
+        // A file size limit fails the write as a full disk would, without filling one.
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 4;
+        if (c.full_disk) {
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        errno = ENOENT;  // what some earlier call left
+        const BOOL written = WritePrivateProfileString("s", "k", c.value, "control.ini");
+        const DWORD error = GetLastError();
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(error, static_cast<DWORD>(c.error));
+        char reason[64];
+        EXPECT_GT(GetErrorText(error, reason, sizeof reason), 0);
+        EXPECT_STREQ(reason, std::strerror(c.error));
+    }
+    ::setenv("MORVELLE_CONFIG_DIR", temp.path().c_str(), 1);
+    ASSERT_TRUE(WritePrivateProfileString("s", "k", "v", "control.ini"));
+    EXPECT_EQ(GetLastError(), 0u);
+    char reason[8] = "#######";
+    EXPECT_EQ(GetErrorText(0, reason, sizeof reason), 7) << "no reason is no success";
+    EXPECT_STREQ(reason, "Unknown");
+}
+
+TEST_F(ProfileApi, WindowsDirectoryIsTheConfigurationFolder) {
+    const std::string folder = temp.path().string();
+    char buffer[512];
+    EXPECT_EQ(GetWindowsDirectory(buffer, sizeof buffer), folder.size());
+    EXPECT_EQ(buffer, folder);
+    ::setenv("MORVELLE_CONFIG_DIR", (folder + "//").c_str(), 1);
+    EXPECT_EQ(GetWindowsDirectory(buffer, sizeof buffer), folder.size()) << "no '/' at its end";
+    EXPECT_EQ(buffer, folder);
+    std::strcpy(buffer, "untouched");
+    const auto needed = static_cast<UINT>(folder.size() + 1);
+    EXPECT_EQ(GetWindowsDirectory(buffer, needed - 1), needed);
+    EXPECT_STREQ(buffer, "untouched");
+    EXPECT_EQ(GetWindowsDirectory(buffer, needed), needed - 1);
+    ::setenv("MORVELLE_CONFIG_DIR", "/", 1);
+    EXPECT_EQ(GetWindowsDirectory(buffer, sizeof buffer), 1u);
+    EXPECT_STREQ(buffer, "/");
 }
 
 TEST_F(ProfileApi, HomeFolderWhenNoVariableNamesOne) {
