@@ -423,7 +423,7 @@ TEST(ConfigureDialogTest, FailedSaveSaysWhereAndWhyAndTheDialogStays) {
         {Block::LockInTheWay, EISDIR,
          "[ScreenSaver.Morvelle]\nPWProtected=1\nReset=0\nRestart=9\n"},
         {Block::FolderInItsPlace, EISDIR,
-         "[ScreenSaver.Morvelle]\nPWProtected=0\nReset=1\nRestart=9\n"},
+         "[ScreenSaver.Morvelle]\r\nPWProtected=0\r\nReset=1\r\nRestart=9\r\n"},
         {Block::ReadOnlyFolder, EACCES,
          "[ScreenSaver.Morvelle]\nPWProtected=1\nReset=0\nRestart=9\n"},
     };
