@@ -61,8 +61,8 @@ check "a FIFO as the desktop picture is refused at once" 1 timeout 20 "$render" 
 expect_in_err "says what the desktop file is" "fifo\": it is a FIFO, not a regular file"
 
 # The most memory a run held at once, in KiB. It counts Python's own until the exec, so only runs
-# bigger than that are measured.
-peak_kib() { python3 -c "import resource,subprocess,sys; subprocess.run(sys.argv[1:], stderr=subprocess.DEVNULL, check=True); print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)" "$@"; }
+# bigger than that are measured. AddressSanitizer, where built in, is told to hold no freed memory.
+peak_kib() { ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0" python3 -c "import resource,subprocess,sys; subprocess.run(sys.argv[1:], stderr=subprocess.DEVNULL, check=True); print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)" "$@"; }
 # A run without --out holds four screens (the screen, the saver's picture of it, the bits under
 # its window, the desktop's own picture); the last tick is copied only to be written. Between
 # 1024x1024 and 2048x2048 a screen grows by 12 MiB.
