@@ -232,7 +232,8 @@ Surface read_png(const std::filesystem::path& path) {
     if (!reader.info)
         fail_read(path, "out of memory");
     const bool header_read = read_header(reader);
-    // libpng refuses a picture over the size limit as soon as it has stored its header.
+    // libpng refuses a picture over the user limits in its header, after storing its size, so
+    // the size still says why it failed.
     const png_uint_32 width = png_get_image_width(reader.png, reader.info);
     const png_uint_32 height = png_get_image_height(reader.png, reader.info);
     if (width > static_cast<png_uint_32>(kMaxImageSide) ||
