@@ -14,7 +14,9 @@ constexpr int kMaxImageSide = 8192;
 
 // Reads any PNG that libpng reads (palette, grey, 16-bit, interlaced, with or without alpha).
 // Transparency is composited over black: each colour channel is scaled by the pixel's alpha, so a
-// fully transparent pixel reads as black. Throws ImageError naming the file when it is missing,
+// fully transparent pixel reads as black. Chunks that do not decide the colours (text and the
+// like) are skipped unread, so what a file costs is bounded by the picture's size. Throws
+// ImageError naming the file when it is missing, not a regular file (a FIFO, a device, a folder),
 // unreadable, not a PNG, corrupt or larger than kMaxImageSide in either direction.
 Surface read_png(const std::filesystem::path& path);
 

@@ -56,5 +56,18 @@ expect_in_err "names the file" "bad.png"
 check "a missing desktop file" 1 "$render" --desktop "$work/none.png" --ticks 1
 check "an output that cannot be written" 1 "$render" --size 8x8 --ticks 1 --out "$work/no/such/dir/x.png"
 
+mkfifo "$work/fifo"
+check "a FIFO as the desktop picture is refused at once" 1 timeout 20 "$render" --desktop "$work/fifo" --ticks 1
+expect_in_err "says what the desktop file is" "fifo\": it is a FIFO, not a regular file"
+
+# The most memory a run held at once, in KiB. It counts Python's own until the exec, so only runs
+# bigger than that are measured. AddressSanitizer, where built in, is told to hold no freed memory.
+peak_kib() { ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0" python3 -c "import resource,subprocess,sys; subprocess.run(sys.argv[1:], stderr=subprocess.DEVNULL, check=True); print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)" "$@"; }
+# A run without --out holds four screens (the screen, the saver's picture of it, the bits under
+# its window, the desktop's own picture); the last tick is copied only to be written. Between
+# 1024x1024 and 2048x2048 a screen grows by 12 MiB.
+grown=$(( $(peak_kib "$render" --size 2048x2048 --ticks 1) - $(peak_kib "$render" --size 1024x1024 --ticks 1) ))
+[ "$grown" -lt $((12 * 1024 * 9 / 2)) ] || { echo "FAIL: a run without --out grew by $grown KiB, more than four screens"; failures=$((failures + 1)); }
+
 [ "$failures" -eq 0 ] && echo "all render checks passed"
 exit $((failures > 0))

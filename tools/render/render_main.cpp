@@ -80,11 +80,12 @@ int render(const Options& options) {
         }
         if (options.gif) gif.add_frame(screen, static_cast<int>(options.every));
     };
-    // The picture of the last tick is taken before the window goes.
+    // The picture of the last tick is taken before the window goes, and only to be written: at
+    // the largest size it is a quarter of a gigabyte.
     std::optional<Surface> last;
     auto record = [&](long tick) {
         after_tick(tick);
-        if (tick == options.ticks) last = screen_display.screen().clone();
+        if (options.out && tick == options.ticks) last = screen_display.screen().clone();
     };
 
     auto started = std::chrono::steady_clock::now();

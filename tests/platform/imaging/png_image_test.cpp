@@ -4,7 +4,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <functional>
 
 #include "tests/platform/imaging/image_test_files.h"
@@ -152,6 +158,17 @@ std::vector<KindCase> kind_cases() {
                                                       over_black(2, 102))};
                          return surface_of(3, 1, [&](int x, int) { return c[x]; });
                      }});
+    cases.push_back({"RGB with a comment before the pixels",
+                     [] {
+                         RawPng png{2, 1, PNG_COLOR_TYPE_RGB, 8};
+                         png.comment = "made for a test";
+                         png.rows = {{1, 2, 3, 250, 240, 230}};
+                         return png;
+                     },
+                     [] {
+                         return surface_of(
+                             2, 1, [](int x, int) { return x == 0 ? 0x010203u : 0xFAF0E6u; });
+                     }});
     cases.push_back(
         {"RGB, 16 bits",
          [] {
@@ -193,6 +210,26 @@ std::vector<KindCase> kind_cases() {
                                               static_cast<uint8_t>(x ^ y));
                          });
                      }});
+    cases.push_back({"interlaced RGB, 16 bits",
+                     [] {
+                         // Each sample is an 8-bit value times 257, which maps back exactly.
+                         RawPng png{9, 10, PNG_COLOR_TYPE_RGB, 16, true};
+                         for (int y = 0; y < 10; ++y) {
+                             std::vector<uint8_t> row;
+                             for (int x = 0; x < 9; ++x)
+                                 for (int value : {x * 29, y * 25, (x * 7) ^ (y * 13)})
+                                     row.insert(row.end(), 2, static_cast<uint8_t>(value));
+                             png.rows.push_back(row);
+                         }
+                         return png;
+                     },
+                     [] {
+                         return surface_of(9, 10, [](int x, int y) {
+                             return rgb_pixel(static_cast<uint8_t>(x * 29),
+                                              static_cast<uint8_t>(y * 25),
+                                              static_cast<uint8_t>((x * 7) ^ (y * 13)));
+                         });
+                     }});
     return cases;
 }
 
@@ -220,6 +257,18 @@ TEST(PngRead, AcceptsTheLargestAllowedSide) {
     const Surface s = read_png(path);
     ASSERT_EQ(s.height(), kMaxImageSide);
     EXPECT_EQ(s.pixel(0, kMaxImageSide - 1), static_cast<Pixel>(kMaxImageSide - 1));
+}
+
+// A Unix socket bound at `path`; the socket file stays when the descriptor is closed.
+void bind_socket(const std::filesystem::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, path.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
 }
 
 // Each way a file can be bad, made in the scratch folder; all must throw ImageError naming it.
@@ -267,7 +316,13 @@ TEST(PngRead, BadFilesThrowImageErrorNamingTheFile) {
          },
          "2x8193"},
         {"a folder", [](const auto& p) { std::filesystem::create_directory(p); }, "folder"},
+        {"a FIFO", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "FIFO"},
+        {"a socket", [](const auto& p) { bind_socket(p); }, "socket"},
+        {"a device", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "character device"},
     };
+    // Opening a FIFO that no one writes waits for ever; the alarm ends the test instead.
+    ::alarm(60);
     for (const BadCase& bad : cases) {
         SCOPED_TRACE(bad.name);
         const auto path = folder / (std::string(bad.name) + ".png");
@@ -279,6 +334,40 @@ TEST(PngRead, BadFilesThrowImageErrorNamingTheFile) {
             EXPECT_THAT(error.what(), HasSubstr(path.string()));
             EXPECT_THAT(error.what(), HasSubstr(bad.reason));
         }
+    }
+}
+
+// The most memory this process has held at once so far.
+long peak_resident_bytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss * 1024L;
+}
+
+// A chunk whose length field claims almost 2 GB, put after the header of a small valid file that
+// then ends: the read fails without allocating what the length claims.
+TEST(PngRead, ChunkClaimingAHugeLengthCostsNoMemory) {
+    constexpr long kAllowedGrowth = 64L << 20;
+    constexpr size_t kAfterHeader = 8 + 25;  // the signature, then the IHDR chunk
+    ScratchFolder folder;
+    const auto good = folder / "good.png";
+    morvelle_test::write_rgb_png(good, 4, 4,
+                                 [](int x, int y) { return static_cast<Pixel>(x * y); });
+    const std::string bytes = morvelle_test::read_bytes(good);
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT"}) {
+        SCOPED_TRACE(type);
+        const std::string claim =
+            std::string("\x7F\xFF\xFF\xFF") + type + std::string("key\0\0\0", 6);
+        const auto path = folder / "claim.png";
+        morvelle_test::write_bytes(path, bytes.substr(0, kAfterHeader) + claim);
+        const long before = peak_resident_bytes();
+        try {
+            (void)read_png(path);
+            ADD_FAILURE() << "no error";
+        } catch (const ImageError& error) {
+            EXPECT_THAT(error.what(), HasSubstr(path.string()));
+        }
+        EXPECT_LT(peak_resident_bytes() - before, kAllowedGrowth);
     }
 }
 
