@@ -10,26 +10,39 @@ namespace {
 
 // One letter of the 16 colours a pixel, row by row from the top; '.' is where the screen shows
 // through.
-constexpr const char* kPicture[ICON_SIZE] = {
-    "................................", "................................",
-    ".kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk.", ".kwwwwwwwwwwwwwwwwwwwwwwwwwwwsk.",
-    ".kwssssssssssssssssssssssssssgk.", ".kwsskkkkkkkkkkkkkkkkkkkkkkssgk.",
-    ".kwsskttttttttttttttttttttkssgk.", ".kwsskttnnnnnnnnnnnnnnnnttkssgk.",
-    ".kwsskttnwnnnnnnnnnnnnnnttkssgk.", ".kwsskttwwwwwwwwwwwwwwwwttkssgk.",
-    ".kwsskttwyywwrrwwwwwwwwwttkssgk.", ".kwsskttwyywwrrwwwccccwwttkssgk.",
-    ".kwsskttwwwwwwwwwwccccwwttkssgk.", ".kwsskttwwwwwwwwwwwwwwwwttkssgk.",
-    ".kwsskttwwtwwwtwwwwtwwwwttkssgk.", ".kwsskttwttwwttwwwwttwwtttkssgk.",
-    ".kwsskttwttwwttwwwtttwwtttkssgk.", ".kwsskttwttwtttwwttttwttttkssgk.",
-    ".kwsskttttttttttwttttwttttkssgk.", ".kwsskttttttttttwtttttttttkssgk.",
-    ".kwsskttttttttttttttttttttkssgk.", ".kwsskkkkkkkkkkkkkkkkkkkkkkssgk.",
-    ".kwssssssssssssssssssssssrrssgk.", ".kggggggggggggggggggggggggggggk.",
-    ".kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk.", "............kssssssk............",
-    "............kggggggk............", "........kkkkkkkkkkkkkkkk........",
-    ".......kwssssssssssssssgk.......", ".......kggggggggggggggggk.......",
-    "........kkkkkkkkkkkkkkkk........", "................................",
-};
-
-constexpr ICONIMAGE kSaverIcon = IconFromLetters(kPicture);
+constexpr ICONIMAGE kSaverIcon = IconFromLetters(
+    "................................"
+    "................................"
+    ".kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk."
+    ".kwwwwwwwwwwwwwwwwwwwwwwwwwwwsk."
+    ".kwssssssssssssssssssssssssssgk."
+    ".kwsskkkkkkkkkkkkkkkkkkkkkkssgk."
+    ".kwsskttttttttttttttttttttkssgk."
+    ".kwsskttnnnnnnnnnnnnnnnnttkssgk."
+    ".kwsskttnwnnnnnnnnnnnnnnttkssgk."
+    ".kwsskttwwwwwwwwwwwwwwwwttkssgk."
+    ".kwsskttwyywwrrwwwwwwwwwttkssgk."
+    ".kwsskttwyywwrrwwwccccwwttkssgk."
+    ".kwsskttwwwwwwwwwwccccwwttkssgk."
+    ".kwsskttwwwwwwwwwwwwwwwwttkssgk."
+    ".kwsskttwwtwwwtwwwwtwwwwttkssgk."
+    ".kwsskttwttwwttwwwwttwwtttkssgk."
+    ".kwsskttwttwwttwwwtttwwtttkssgk."
+    ".kwsskttwttwtttwwttttwttttkssgk."
+    ".kwsskttttttttttwttttwttttkssgk."
+    ".kwsskttttttttttwtttttttttkssgk."
+    ".kwsskttttttttttttttttttttkssgk."
+    ".kwsskkkkkkkkkkkkkkkkkkkkkkssgk."
+    ".kwssssssssssssssssssssssrrssgk."
+    ".kggggggggggggggggggggggggggggk."
+    ".kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk."
+    "............kssssssk............"
+    "............kggggggk............"
+    "........kkkkkkkkkkkkkkkk........"
+    ".......kwssssssssssssssgk......."
+    ".......kggggggggggggggggk......."
+    "........kkkkkkkkkkkkkkkk........"
+    "................................");
 
 }  // namespace
 

@@ -41,33 +41,26 @@ struct ICONIMAGE {
     BYTE mask[ICON_SIZE * ICON_SIZE / 8];
 };
 
-// Makes an icon from 32 rows of 32 letters, from the top left, where '.' marks a pixel that the
-// screen shows through (black in the image, set in the mask, so the screen is left as it was).
-// Pictures are made while compiling, so a row of the wrong length or a letter that stands for no
-// colour stops the build.
-constexpr ICONIMAGE IconFromLetters(const char* const (&rows)[ICON_SIZE]) {
+// Makes an icon from 32 rows of 32 letters, written one after the other from the top left, where
+// '.' marks a pixel that the screen shows through (black in the image, set in the mask, so the
+// screen is left as it was). The length is checked by the type; pictures are made while
+// compiling, so a letter that stands for no colour stops the build.
+constexpr ICONIMAGE IconFromLetters(const char (&letters)[ICON_SIZE * ICON_SIZE + 1]) {
     ICONIMAGE icon{};
-    for (int y = 0; y < ICON_SIZE; ++y) {
-        const char* row = rows[y];
-        for (int x = 0; x < ICON_SIZE; ++x) {
-            const int pixel = y * ICON_SIZE + x;
-            if (row[x] == '\0')
-                throw "an icon's row is shorter than 32 letters";
-            if (row[x] == '.') {
-                icon.mask[pixel / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
-                continue;
-            }
-            bool found = false;
-            for (const VGALETTER& entry : vgaLetters)
-                if (entry.letter == row[x]) {
-                    icon.pixels[pixel] = entry.colour;
-                    found = true;
-                }
-            if (!found)
-                throw "a letter in an icon stands for no colour";
+    for (int pixel = 0; pixel < ICON_SIZE * ICON_SIZE; ++pixel) {
+        const char letter = letters[pixel];
+        if (letter == '.') {
+            icon.mask[pixel / 8] |= static_cast<BYTE>(0x80 >> (pixel % 8));
+            continue;
         }
-        if (row[ICON_SIZE] != '\0')
-            throw "an icon's row is longer than 32 letters";
+        bool found = false;
+        for (const VGALETTER& entry : vgaLetters)
+            if (entry.letter == letter) {
+                icon.pixels[pixel] = entry.colour;
+                found = true;
+            }
+        if (!found)
+            throw "a letter in an icon stands for no colour";
     }
     return icon;
 }
