@@ -193,8 +193,9 @@ TEST_F(ProfileApi, GarbageFileGivesDefaultsAndSurvivesWrite) {
     EXPECT_EQ(GetPrivateProfileInt("Screen Saver.Melt", "Speed", 4, "control.ini"), 6);
 }
 
-TEST_F(ProfileApi, LongLinesHaveNoLimit) {
-    const std::string value(1 << 20, 'v');
+TEST_F(ProfileApi, LongLinesHaveNoLimitOfTheirOwn) {
+    // One line may take nearly all of the 1 MiB a file may hold.
+    const std::string value((1 << 20) - 16, 'v');
     ASSERT_TRUE(WritePrivateProfileString("s", "k", value.c_str(), "control.ini"));
     std::string buffer(value.size() + 1, '#');
     EXPECT_EQ(GetPrivateProfileString("s", "k", "", buffer.data(), static_cast<int>(buffer.size()),
