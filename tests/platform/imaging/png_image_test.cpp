@@ -9,7 +9,7 @@
 #include <cstring>
 #include <functional>
 
-#include "support/file_size_limit.h"
+#include "support/file_conditions.h"
 #include "tests/platform/imaging/image_test_files.h"
 
 namespace win16::detail {
@@ -40,6 +40,16 @@ TEST(PngRoundTrip, WritesEightBitRgbWithoutAlpha) {
     ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
     EXPECT_EQ(image.format, static_cast<png_uint_32>(PNG_FORMAT_RGB));
     png_image_free(&image);
+}
+
+TEST(PngWrite, NewFileIsReadableByAllLessTheUmask) {
+    ScratchFolder folder;
+    for (const auto& [umask, expected] : {std::pair{022u, 0644u}, {077u, 0600u}}) {
+        const auto path = folder / ("mode-" + std::to_string(umask) + ".png");
+        const morvelle_test::Umask mask(umask);
+        write_png(morvelle_test::patterned_surface(2, 2), path);
+        EXPECT_EQ(morvelle_test::mode_of(path), expected) << path;
+    }
 }
 
 TEST(PngRoundTrip, ReplacesAnExistingFile) {

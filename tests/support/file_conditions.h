@@ -1,8 +1,9 @@
-// Makes every write past a size fail as a full disk would, without filling one.
+// Conditions a test sets for the files its process makes: a full disk, a umask.
 #pragma once
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <stdexcept>
 
@@ -31,6 +32,18 @@ class FileSizeLimit {
   private:
     rlimit m_saved{};
     sighandler_t m_old_handler = SIG_DFL;
+};
+
+// While it lives, the process's umask is `mask`.
+class Umask {
+  public:
+    explicit Umask(mode_t mask) : m_saved(::umask(mask)) {}
+    ~Umask() { ::umask(m_saved); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+  private:
+    mode_t m_saved;
 };
 
 }  // namespace morvelle_test
