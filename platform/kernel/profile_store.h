@@ -60,9 +60,13 @@ class ProfileStore {
     // not be made.
     using Editor = std::function<std::optional<std::string>(const std::string* text)>;
     // A change that could not be made, for any reason but a refused edit, is reported once a
-    // process on stderr.
+    // process on stderr; a file too large has its own line.
     bool update(std::string_view name, const Editor& edit) const;
 
+    // The configuration folder the store was made for.
+    const std::filesystem::path& folder() const { return m_config_dir; }
+
+    // What tells one version of a file on disk from another without reading it.
     struct Identity {
         uint64_t device = 0;
         uint64_t inode = 0;
@@ -71,8 +75,6 @@ class ProfileStore {
         int64_t change_nanoseconds = 0;
         bool operator==(const Identity&) const = default;
     };
-
-    const std::filesystem::path& folder() const { return m_config_dir; }
 
   private:
     // too_large is set when the file was refused for its size, which has been reported.
