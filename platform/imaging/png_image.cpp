@@ -15,6 +15,8 @@
 #include <string>
 #include <system_error>
 
+#include "files/output_file.h"
+
 namespace win16::detail {
 
 namespace {
@@ -39,7 +41,8 @@ std::string explain(const char* libpng_message) {
 }
 
 // libpng reports errors by calling back and expecting the callback not to return. The longjmp
-// lands in the function that called setjmp, whose frame holds nothing that needs a destructor.
+// lands in the function that called setjmp, whose frame holds nothing that needs a destructor;
+// nor do the frames of the output callbacks it may jump over.
 struct ErrorState {
     std::jmp_buf jump;
     char message[256];
@@ -179,8 +182,17 @@ bool read_pixels(PngReader& reader, Surface& surface) {
 
 // --- Writing ---------------------------------------------------------------------------------
 
+void write_to_file(png_structp png, png_bytep data, size_t length) {
+    auto* file = static_cast<OutputFile*>(png_get_io_ptr(png));
+    if (!file->write(data, length))
+        png_error(png, file->reason().c_str());
+}
+
+// The file is flushed once, when it is committed.
+void flush_nothing(png_structp) {}
+
 // Writes the whole PNG stream to `file`; on failure returns false with the reason in `state`.
-bool write_rows(std::FILE* file, const Surface& surface, ErrorState& state) {
+bool write_rows(OutputFile& file, const Surface& surface, ErrorState& state) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, on_error, on_warning);
     if (!png) {
         std::snprintf(state.message, sizeof state.message, "out of memory");
@@ -196,7 +208,7 @@ bool write_rows(std::FILE* file, const Surface& surface, ErrorState& state) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &file, write_to_file, flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(surface.width()),
                  static_cast<png_uint_32>(surface.height()), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -263,36 +275,15 @@ Surface read_png(const std::filesystem::path& path) {
 void write_png(const Surface& surface, const std::filesystem::path& path) {
     if (surface.width() <= 0 || surface.height() <= 0)
         fail_write(path, "the picture is empty");
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        fail_write(path, std::strerror(errno));
-
+    OutputFile file;
+    if (!file.open(path, kSharedFileMode))
+        fail_write(path, file.reason());
     ErrorState state{};
-    bool written = write_rows(file, surface, state);
-    std::string reason = written ? "" : state.message;
-    if (written && std::ferror(file)) {
-        written = false;
-        reason = std::strerror(errno);
-    }
-    // Closing flushes the last buffered bytes, so a full disk may only show here.
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        reason = std::strerror(errno);
-    }
-    std::error_code error;
-    if (written) {
-        std::filesystem::rename(temporary, path, error);
-        if (error) {
-            written = false;
-            reason = error.message();
-        }
-    }
-    if (!written) {
-        std::filesystem::remove(temporary, error);
-        fail_write(path, reason);
-    }
+    if (!write_rows(file, surface, state))
+        fail_write(path, state.message);
+    // Committing writes the last buffered bytes, so a full disk may only show here.
+    if (!file.commit())
+        fail_write(path, file.reason());
 }
 
 }  // namespace win16::detail

@@ -20,9 +20,9 @@ constexpr int kMaxImageSide = 8192;
 // unreadable, not a PNG, corrupt or larger than kMaxImageSide in either direction.
 Surface read_png(const std::filesystem::path& path);
 
-// Writes the surface as an 8-bit RGB PNG. The file is written beside its final name and renamed
-// into place, so a failed write never leaves part of a file there. Throws ImageError on failure,
-// including an empty surface.
+// Writes the surface as an 8-bit RGB PNG through an OutputFile: a file is replaced whole or
+// not at all, and a new one is readable by all (0644, less the umask); a pipe or a terminal
+// is written in place. Throws ImageError on failure, including an empty surface.
 void write_png(const Surface& surface, const std::filesystem::path& path);
 
 }  // namespace win16::detail

@@ -14,9 +14,9 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +27,7 @@
 #include "display/headless/headless_display.h"
 #include "display/sdl/sdl_display.h"
 #include "display/sdl/stop_signals.h"
+#include "files/output_file.h"
 #include "startup/configuration_window.h"
 #include "startup/instance_lock.h"
 #include "startup/startup.h"
@@ -240,7 +241,7 @@ void watch_ticks(Platform& platform, TickStats& stats) {
 
 void write_stats(const char* path, const TickStats& ticks, const SdlDisplay* display,
                  Platform& platform) {
-    std::ofstream out(path);
+    std::ostringstream out;
     out << "{\"ticks\": " << ticks.ticks << ", \"first_tick_ms\": " << ticks.first
         << ", \"last_tick_ms\": " << ticks.last << ", \"most_late_ms\": " << ticks.most_late
         << ", \"late_over_5ms\": " << ticks.late_over_5ms;
@@ -261,6 +262,9 @@ void write_stats(const char* path, const TickStats& ticks, const SdlDisplay* dis
             << "\"";
     }
     out << "}\n";
+    OutputFile file;
+    if (!(file.open(path, kSharedFileMode) && file.write(out.str()) && file.commit()))
+        std::fprintf(stderr, "morvelle: cannot write %s: %s\n", path, file.reason().c_str());
 }
 
 }  // namespace

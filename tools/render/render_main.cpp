@@ -15,6 +15,7 @@
 #include "display/headless/headless_display.h"
 #include "display/headless/tick_driver.h"
 #include "effects/effects.h"
+#include "files/output_file.h"
 #include "imaging/gif_writer.h"
 #include "imaging/png_image.h"
 #include "startup/startup.h"
@@ -52,6 +53,12 @@ const char* const kEffectNames[] = {"scroll", "drip", "smear", "crumble",
 
 int render(const Options& options) {
     if (options.config_dir) setenv("MORVELLE_CONFIG_DIR", options.config_dir->c_str(), 1);
+    // The last picture is written after the run; a path it cannot go to is told before it.
+    if (options.out) {
+        if (std::optional<std::string> problem = output_problem(*options.out))
+            throw std::runtime_error("cannot write PNG image \"" + options.out->string() +
+                                     "\": " + *problem);
+    }
     Surface desktop = options.desktop
                           ? load_desktop_picture(*options.desktop, options.width, options.height)
                           : draw_builtin_desktop(options.width, options.height);

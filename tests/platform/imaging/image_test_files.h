@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -121,6 +122,13 @@ inline win16::detail::Surface patterned_surface(int width, int height) {
         for (int x = 0; x < width; ++x)
             s.set_pixel(x, y, (static_cast<uint32_t>(x * 37 + y * 11) * 2654435761u) >> 8);
     return s;
+}
+
+inline unsigned mode_of(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
 }
 
 inline std::string read_bytes(const std::filesystem::path& path) {

@@ -10,9 +10,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+
+#include <cerrno>
 #include <cstring>
 #include <functional>
 
+#include "support/file_conditions.h"
 #include "tests/platform/imaging/image_test_files.h"
 
 namespace win16::detail {
@@ -43,6 +46,16 @@ TEST(PngRoundTrip, WritesEightBitRgbWithoutAlpha) {
     ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
     EXPECT_EQ(image.format, static_cast<png_uint_32>(PNG_FORMAT_RGB));
     png_image_free(&image);
+}
+
+TEST(PngWrite, NewFileIsReadableByAllLessTheUmask) {
+    ScratchFolder folder;
+    for (const auto& [umask, expected] : {std::pair{022u, 0644u}, {077u, 0600u}}) {
+        const auto path = folder / ("mode-" + std::to_string(umask) + ".png");
+        const morvelle_test::Umask mask(umask);
+        write_png(morvelle_test::patterned_surface(2, 2), path);
+        EXPECT_EQ(morvelle_test::mode_of(path), expected) << path;
+    }
 }
 
 TEST(PngRoundTrip, ReplacesAnExistingFile) {
@@ -394,38 +407,23 @@ TEST(PngWrite, FailureNamesTheFileAndLeavesNothingBehind) {
 }
 
 TEST(PngWrite, FailedWriteKeepsTheOldFile) {
-    struct Case {
-        const char* name;
-        int size;        // of the new picture, square
-        bool full_disk;  // the temporary file leads to /dev/full, else a folder blocks it
-    };
-    // A small picture fails only when the file is closed, a big one in the middle of writing.
-    for (const Case c : {Case{"blocked", 9, false},
-                         {"disk full at close", 4, true},
-                         {"disk full while writing", 300, true}}) {
-        SCOPED_TRACE(c.name);
-        if (c.full_disk && !std::filesystem::exists("/dev/full"))
-            GTEST_SKIP() << "no /dev/full";
+    // A small picture fails only when the file is committed, a big one in the middle of writing.
+    for (const int size : {4, 300}) {
+        SCOPED_TRACE(size);
         ScratchFolder folder;
         const auto path = folder / "kept.png";
         const Surface old = morvelle_test::patterned_surface(6, 3);
         write_png(old, path);
-        auto temporary = path;
-        temporary += ".tmp";
-        if (c.full_disk)
-            std::filesystem::create_symlink("/dev/full", temporary);
-        else
-            std::filesystem::create_directory(temporary);
         try {
-            write_png(morvelle_test::patterned_surface(c.size, c.size), path);
+            const morvelle_test::FileSizeLimit full_disk(64);
+            write_png(morvelle_test::patterned_surface(size, size), path);
             ADD_FAILURE() << "no error";
         } catch (const ImageError& error) {
             EXPECT_THAT(error.what(), HasSubstr(path.string()));
+            EXPECT_THAT(error.what(), HasSubstr(std::strerror(EFBIG)));
         }
         EXPECT_TRUE(read_png(path) == old);
-        if (c.full_disk) {
-            EXPECT_EQ(folder.names(), std::set<std::string>{"kept.png"});
-        }
+        EXPECT_EQ(folder.names(), std::set<std::string>{"kept.png"});
     }
 }
 

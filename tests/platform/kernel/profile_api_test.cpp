@@ -3,10 +3,13 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
-
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -286,8 +289,9 @@ TEST_F(ProfileApi, GarbageFileGivesDefaultsAndSurvivesWrite) {
     EXPECT_EQ(GetPrivateProfileInt("Screen Saver.Melt", "Speed", 4, "control.ini"), 6);
 }
 
-TEST_F(ProfileApi, LongLinesHaveNoLimit) {
-    const std::string value(1 << 20, 'v');
+TEST_F(ProfileApi, LongLinesHaveNoLimitOfTheirOwn) {
+    // One line may take nearly all of the 1 MiB a file may hold.
+    const std::string value((1 << 20) - 16, 'v');
     ASSERT_TRUE(WritePrivateProfileString("s", "k", value.c_str(), "control.ini"));
     std::string buffer(value.size() + 1, '#');
     EXPECT_EQ(GetPrivateProfileString("s", "k", "", buffer.data(), static_cast<int>(buffer.size()),
@@ -303,6 +307,92 @@ TEST_F(ProfileApi, UnreadableFileGivesDefaults) {
     ASSERT_EQ(::chmod((temp.path() / "control.ini").c_str(), 0), 0);
     EXPECT_EQ(GetPrivateProfileInt("s", "k", 7, "control.ini"), 7);
     EXPECT_FALSE(WritePrivateProfileString("s", "k", "6", "control.ini"));
+}
+
+// The largest file the profile calls read and write.
+constexpr size_t kLimit = 1 << 20;
+
+// A file with the key first, filled up to `size` bytes with a comment line.
+std::string file_of_size(size_t size) {
+    std::string text = "[s]\nk=5\n;";
+    text.resize(size - 1, 'x');
+    return text + "\n";
+}
+
+TEST_F(ProfileApi, FileOfOneMebibyteIsRead) {
+    write_ini(file_of_size(kLimit));
+    EXPECT_EQ(GetPrivateProfileInt("s", "k", 7, "control.ini"), 5u);
+    ASSERT_TRUE(WritePrivateProfileString("s", "k", "6", "control.ini"));
+    EXPECT_EQ(GetPrivateProfileInt("s", "k", 7, "control.ini"), 6u);
+    // A change that would take the file past the limit is not made.
+    EXPECT_FALSE(WritePrivateProfileString("s", "k", "123", "control.ini"));
+    EXPECT_EQ(GetPrivateProfileInt("s", "k", 7, "control.ini"), 6u);
+}
+
+TEST_F(ProfileApi, LargerFileGivesDefaultsIsNotWrittenAndIsReportedInOneLine) {
+    const std::string big = file_of_size(kLimit + 1);
+    write_ini(big);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(GetPrivateProfileInt("s", "k", 7, "control.ini"), 7u);
+    EXPECT_EQ(get("s", "k"), "<default>");
+    char names[16] = "untouched";
+    EXPECT_EQ(GetPrivateProfileString("s", nullptr, "", names, sizeof names, "control.ini"), 0);
+    EXPECT_EQ(std::string(names, 2), std::string("\0\0", 2));
+    EXPECT_FALSE(WritePrivateProfileString("s", "k", "6", "control.ini"));
+    EXPECT_FALSE(WritePrivateProfileString("s", nullptr, nullptr, "control.ini"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find((temp.path() / "control.ini").string()), std::string::npos) << said;
+    EXPECT_NE(said.find("1 MiB"), std::string::npos) << said;
+    EXPECT_TRUE(ini() == big) << "the file is left as it was";
+}
+
+// AddressSanitizer reserves more address space than any small limit allows.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceCanBeLimited = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSpaceCanBeLimited = false;
+#else
+constexpr bool kAddressSpaceCanBeLimited = true;
+#endif
+#else
+constexpr bool kAddressSpaceCanBeLimited = true;
+#endif
+
+// How much address space the process uses now, in bytes.
+rlim_t address_space_in_use() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    return static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(ProfileApi, FailedAllocationEndsTheCallAsAnUnreadableFileWould) {
+    if (!kAddressSpaceCanBeLimited)
+        GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
+    write_ini(file_of_size(kLimit));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Too little room left to read and parse a file of 1 MiB.
+        rlimit tight{};
+        ::getrlimit(RLIMIT_AS, &tight);
+        tight.rlim_cur = address_space_in_use() + 256 * 1024;
+        ::setrlimit(RLIMIT_AS, &tight);
+        char buffer[16];
+        const bool defaults =
+            GetPrivateProfileInt("s", "k", 7, "control.ini") == 7 &&
+            GetPrivateProfileString("s", "k", "dflt", buffer, sizeof buffer, "control.ini") == 4 &&
+            std::strcmp(buffer, "dflt") == 0 &&
+            !WritePrivateProfileString("s", "k", "6", "control.ini");
+        ::_exit(defaults ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(GetPrivateProfileInt("s", "k", 7, "control.ini"), 5u);
 }
 
 }  // namespace
