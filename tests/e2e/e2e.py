@@ -573,6 +573,10 @@ def window_id(x, name):
     return x.run(["xdotool", "search", "--name", name]).stdout.split()[0]
 
 
+def root_id(x):
+    return x.run(["xwininfo", "-root"]).stdout.split("Window id: ")[1].split()[0]
+
+
 def case_others_cannot_grab(x):
     """While the saver runs, no other client can grab the keyboard or the pointer: not at the
     start, not after another client moves the focus, not after the window was unmapped."""
@@ -581,8 +585,7 @@ def case_others_cannot_grab(x):
         saver.wait_shown()
         settle()
         check_held(x, "with the saver shown")
-        root = x.run(["xwininfo", "-root"]).stdout.split("Window id: ")[1].split()[0]
-        x.run(["xdotool", "windowfocus", root])
+        x.run(["xdotool", "windowfocus", root_id(x)])
         settle()
         check_held(x, "after another client moved the keyboard focus")
         x.run(["xdotool", "windowunmap", window_id(x, "^Morvelle$")])
@@ -614,6 +617,8 @@ def case_hot_key_gets_nothing(x):
             check(saver.wait_exit(1.0) == 0, "the key did not end the saver")
         finally:
             saver.stop()
+        # Without a window manager, nothing gives the focus back once the saver window is gone.
+        x.run(["xdotool", "windowfocus", root_id(x)])
         x.run(["xdotool", "key", "F5"])
         check(presses() == 2, "the hot key did not work again after the saver")
     finally:

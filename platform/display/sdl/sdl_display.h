@@ -8,8 +8,10 @@
 //    shown in parts at the following waits, so the ticks keep their pace;
 //  - delivers keys (Windows virtual-key codes, typed characters in code page 1252), the mouse,
 //    and the focus going to another application and coming back;
-//  - on X11, takes the keyboard and the pointer while the saver window is shown, trying again
-//    for a while when another client holds them, and gives them back when it closes;
+//  - on X11, takes the keyboard and the pointer while the saver window is shown and keeps
+//    them: SDL is given no event it would answer with an ungrab, a window that another client
+//    unmaps is mapped again and the input taken back, and while another client holds them
+//    they are tried again until they are had; they are given back when the window closes;
 //  - ends the run when a stop signal arrives (DisplayStopped), and turns an X error into a
 //    DisplayFault; a server that goes away ends the process at once with a message;
 //  - the window's close button ends the run too, or, when asked, comes as input.
@@ -105,6 +107,7 @@ class SdlDisplay final : public Display {
     void check_run();
     void show_window_once();
     void keep_grabbing();
+    void cover_again();
     void take_presenter_events();
     void upload(uint64_t budget_pixels);
     std::optional<InputEvent> translate(const SDL_Event& event);
