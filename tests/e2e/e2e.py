@@ -4,8 +4,10 @@
 Each case starts its own X server on a free display number, paints its root window with a
 known picture, runs `morvelle /s` against it and cleans up after itself.
 
-    e2e.py --morvelle PATH CASE     runs one case (exit 0 pass, 1 fail, 77 skip)
-    e2e.py --morvelle PATH all      runs every case
+    e2e.py --morvelle PATH --rival PATH CASE    runs one case (exit 0 pass, 1 fail, 77 skip)
+    e2e.py --morvelle PATH --rival PATH all     runs every case
+
+--rival names the second X client that tries to take the saver's input (rival_client.c).
 """
 import argparse
 import json
@@ -606,6 +608,146 @@ def case_password_nothing_gets_past(x):
         watcher.close()
 
 
+# --- The input grab, against a second client -------------------------------------------------
+
+class Rival:
+    """The second client (rival_client.c) running in the background, its lines kept in a file."""
+
+    def __init__(self, x, *arguments, ready):
+        self.path = os.path.join(x.workdir, f"rival-{time.monotonic_ns()}.txt")
+        self.out = open(self.path, "w")
+        self.process = subprocess.Popen([RIVAL, *arguments], env=x.env, stdout=self.out,
+                                        stderr=self.out)
+        end = time.monotonic() + 5
+        while ready not in self.lines():
+            if self.process.poll() is not None:
+                raise Failure(f"the second client ended: {self.lines()}")
+            check(time.monotonic() < end, f"the second client never said {ready!r}")
+            time.sleep(0.01)
+
+    def lines(self):
+        with open(self.path) as f:
+            return f.read().splitlines()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait()
+        self.out.close()
+
+
+HELD = "keyboard=AlreadyGrabbed pointer=AlreadyGrabbed"
+
+
+def check_held(x, when):
+    """A second client's grabs of the keyboard and the pointer, tried for a while, all fail."""
+    tries = x.run([RIVAL, "grab", "20"]).stdout.splitlines()
+    check(len(tries) == 20 and set(tries) == {HELD},
+          f"{when}, a second client's grabs got {sorted(set(tries))}, not only {HELD!r}")
+
+
+def window_id(x, name):
+    return x.run(["xdotool", "search", "--name", name]).stdout.split()[0]
+
+
+def root_id(x):
+    return x.run(["xwininfo", "-root"]).stdout.split("Window id: ")[1].split()[0]
+
+
+def case_others_cannot_grab(x):
+    """While the saver runs, no other client can grab the keyboard or the pointer: not at the
+    start, not after another client moves the focus, not after the window was unmapped."""
+    saver = Saver(x, "/s")
+    try:
+        saver.wait_shown()
+        settle()
+        check_held(x, "with the saver shown")
+        x.run(["xdotool", "windowfocus", root_id(x)])
+        settle()
+        check_held(x, "after another client moved the keyboard focus")
+        x.run(["xdotool", "windowunmap", window_id(x, "^Morvelle$")])
+        settle()
+        check(x.saver_window_viewable(), "the saver window stayed unmapped")
+        check_held(x, "after another client unmapped the saver window")
+        x.run(["xdotool", "key", "a"])
+        check(saver.wait_exit(1.0) == 0, f"the saver did not end on a key ({saver.errors()})")
+    finally:
+        saver.stop()
+
+
+def case_hot_key_gets_nothing(x):
+    """A hot key another client grabbed before the saver started gets no press while it runs."""
+    listener = Rival(x, "listen", "F5", ready="ready")
+    try:
+        def presses():
+            time.sleep(0.2)
+            return listener.lines().count("press F5")
+
+        x.run(["xdotool", "key", "F5"])
+        check(presses() == 1, "the hot key does not reach its client at all")
+        saver = Saver(x, "/s")
+        try:
+            saver.wait_shown()
+            settle()
+            x.run(["xdotool", "key", "F5"])
+            check(presses() == 1, "the hot key reached the other client during the saver")
+            check(saver.wait_exit(1.0) == 0, "the key did not end the saver")
+        finally:
+            saver.stop()
+        # Without a window manager, nothing gives the focus back once the saver window is gone.
+        x.run(["xdotool", "windowfocus", root_id(x)])
+        x.run(["xdotool", "key", "F5"])
+        check(presses() == 2, "the hot key did not work again after the saver")
+    finally:
+        listener.stop()
+
+
+def case_typed_password_reaches_no_one(x):
+    """What is typed at the unlock prompt reaches the saver and no client that tries to grab the
+    keyboard meanwhile."""
+    saver = protected_saver(x, "[ScreenSaver.Morvelle]\nPWProtected=1\n"
+                               "[ScreenSaver]\nPassword=SECREQ\n")  # "Secret" stored
+    thief = None
+    try:
+        show_prompt(x, saver)
+        thief = Rival(x, "steal", ready="ready")
+        time.sleep(0.2)
+        x.run(["xdotool", "type", "--delay", "40", "sEcReT"])
+        time.sleep(0.3)
+        check(thief.lines() == ["ready"], f"another client took the keyboard: {thief.lines()}")
+        type_keys(x, "Return")
+        code = saver.wait_exit(2.0)
+        check(code == 0, f"the typed password did not end the saver: {code} ({saver.errors()})")
+    finally:
+        saver.stop()
+        if thief:
+            thief.stop()
+
+
+def case_grab_held_elsewhere(x):
+    """A client that holds the keyboard and the pointer past the retries is named on stderr; the
+    saver runs on and takes them as soon as they are free."""
+    holder = Rival(x, "hold", ready="held")
+    saver = None
+    try:
+        saver = Saver(x, "/s")
+        saver.wait_shown()
+        time.sleep(1.5)
+        check(saver.process.poll() is None, f"the saver ended ({saver.errors()})")
+        lines = saver.errors().splitlines()
+        check(len(lines) == 1 and "another program holds the keyboard and the pointer" in lines[0],
+              f"not one line saying so: {lines}")
+        holder.stop()
+        time.sleep(1.0)
+        check_held(x, "once the other client let go")
+        x.run(["xdotool", "key", "a"])
+        check(saver.wait_exit(1.0) == 0, f"the saver did not end on a key ({saver.errors()})")
+    finally:
+        holder.stop()
+        if saver:
+            saver.stop()
+
+
 # --- Configuration mode -----------------------------------------------------------------------
 
 CONFIG_WINDOW = (488, 256)  # platform/startup/configuration_window.h
@@ -830,12 +972,14 @@ def run_case(name):
 
 
 def main():
-    global MORVELLE
+    global MORVELLE, RIVAL
     parser = argparse.ArgumentParser()
     parser.add_argument("--morvelle", required=True)
+    parser.add_argument("--rival", required=True)
     parser.add_argument("case", choices=[*CASES, "all"])
     args = parser.parse_args()
     MORVELLE = os.path.abspath(args.morvelle)
+    RIVAL = os.path.abspath(args.rival)
     missing = [tool for tool in TOOLS if not shutil.which(tool)]
     if missing:
         print(f"SKIP: missing {' '.join(missing)}")
@@ -848,6 +992,7 @@ def main():
 
 
 MORVELLE = None
+RIVAL = None
 
 if __name__ == "__main__":
     sys.exit(main())

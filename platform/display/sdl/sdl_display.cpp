@@ -67,6 +67,20 @@ int note_x_connection_lost(::Display*) {
     _exit(kDisplayLostExit);
 }
 
+// SDL answers the window's focus and crossing events by setting its own grab to what it
+// believes, which is none: every FocusIn, FocusOut, EnterNotify and LeaveNotify it reads makes
+// it call XUngrabKeyboard and XUngrabPointer on the connection that holds the saver's grab.
+// So the window does not ask for them. Nothing is lost by that: while the keyboard is grabbed
+// every key comes to the window wherever the focus is, the pointer's movements and clicks tell
+// SDL where it is, and no other client can take the focus or the pointer from a grab.
+void keep_sdl_from_ungrabbing(::Display* display, ::Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return;
+    constexpr long kUngrabbing = FocusChangeMask | EnterWindowMask | LeaveWindowMask;
+    XSelectInput(display, window, attributes.your_event_mask & ~kUngrabbing);
+}
+
 }  // namespace
 
 void SdlDisplay::check_run() {
@@ -86,9 +100,7 @@ SdlDisplay::SdlDisplay(const SdlDisplayOptions& options,
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // Without a GPU, the plain window surface costs a fraction of SDL's GL paths.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // Should SDL ever grab, it takes the keyboard too and lets no Alt+Tab through.
-    SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
-    SDL_SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
+    // The input grab is ours alone (x11_input_grab.h); SDL's own is never asked for.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // The first click on the window is input like any other.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -155,8 +167,10 @@ SdlDisplay::SdlDisplay(const SdlDisplayOptions& options,
         m_presenter = make_surface_presenter(m_window);
     }
     m_stats.presenter = m_presenter->name();
-    if (!m_windowed && options.grab_input && m_x_display)
+    if (!m_windowed && options.grab_input && m_x_display) {
         m_grab = std::make_unique<X11InputGrab>(m_x_display, m_x_window);
+        keep_sdl_from_ungrabbing(m_x_display, m_x_window);
+    }
 }
 
 SdlDisplay::~SdlDisplay() {
@@ -189,17 +203,25 @@ void SdlDisplay::show_window_once() {
 void SdlDisplay::keep_grabbing() {
     if (!m_grab || !m_grab_retry.running)
         return;
-    uint32_t now = SDL_GetTicks();
-    if (m_grab_retry.due(now)) {
-        if (m_grab->take())
-            m_grab_retry.running = false;
-    } else if (m_grab_retry.given_up) {
+    if (m_grab_retry.due(SDL_GetTicks()) && m_grab->take()) {
+        m_grab_retry.running = false;
+        return;
+    }
+    if (m_grab_retry.given_up) {
         m_grab_retry.given_up = false;
         std::fprintf(stderr,
                      "morvelle: another program holds %s; the saver runs without it, so input "
                      "may reach other programs\n",
                      m_grab->missing().c_str());
     }
+}
+
+void SdlDisplay::cover_again() {
+    // Another client unmapped the window, and the server let go of the grab with it: the
+    // screen is covered again and the input taken back.
+    XMapRaised(m_x_display, m_x_window);
+    if (!m_grab->take())
+        m_grab_retry.start(SDL_GetTicks());
 }
 
 // --- Presenting -------------------------------------------------------------------------------
@@ -342,6 +364,10 @@ std::optional<InputEvent> SdlDisplay::translate(const SDL_Event& event) {
                     return std::nullopt;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     m_pending->add_everything();
+                    return std::nullopt;
+                case SDL_WINDOWEVENT_HIDDEN:
+                    if (m_grab)
+                        cover_again();
                     return std::nullopt;
                 case SDL_WINDOWEVENT_CLOSE:
                     if (!m_close_is_input)

@@ -8,10 +8,12 @@
 //    shown in parts at the following waits, so the ticks keep their pace;
 //  - delivers keys (Windows virtual-key codes, typed characters in code page 1252, text typed
 //    without a key of its own as presses of kVkPacket), the mouse, and the focus going to
-//    another application and coming back;
+//    another application and coming back (in configuration mode);
 //  - rings the X server's bell for a beep;
-//  - on X11, takes the keyboard and the pointer while the saver window is shown, trying again
-//    for a while when another client holds them, and gives them back when it closes;
+//  - on X11, takes the keyboard and the pointer while the saver window is shown and keeps
+//    them: SDL is given no event it would answer with an ungrab, a window that another client
+//    unmaps is mapped again and the input taken back, and while another client holds them
+//    they are tried again until they are had; they are given back when the window closes;
 //  - ends the run when a stop signal arrives (DisplayStopped), and turns an X error into a
 //    DisplayFault; a server that goes away ends the process at once with a message;
 //  - the window's close button ends the run too, or, when asked, comes as input.
@@ -108,6 +110,7 @@ class SdlDisplay final : public Display {
     void check_run();
     void show_window_once();
     void keep_grabbing();
+    void cover_again();
     void take_presenter_events();
     void upload(uint64_t budget_pixels);
     std::optional<InputEvent> translate(const SDL_Event& event);
