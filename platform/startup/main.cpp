@@ -27,7 +27,6 @@
 #include "display/headless/headless_display.h"
 #include "display/sdl/sdl_display.h"
 #include "display/sdl/stop_signals.h"
-#include "startup/configuration_window.h"
 #include "startup/instance_lock.h"
 #include "startup/startup.h"
 
@@ -37,7 +36,6 @@ namespace {
 
 constexpr int kCannotStart = 255;
 constexpr int kLargestSide = 8192;
-constexpr UINT kDrawTimerId = 200;  // the saver's drawing tick, for MORVELLE_STATS
 
 const char* env_or(const char* name, const char* fallback) {
     const char* value = std::getenv(name);
@@ -113,10 +111,11 @@ bool wayland_session() {
     return (session && std::strcmp(session, "wayland") == 0) || std::getenv("WAYLAND_DISPLAY");
 }
 
-// The saver's switches, compared as the program compares them; anything else configures.
+// The program's saver switches, compared as the program compares them; anything else
+// configures.
 bool is_saver_command_line(const std::string& line) {
-    for (const char* text : {"/s", "-s", "s"})
-        if (lstrcmpi(line.c_str(), text) == 0)
+    for (size_t i = 0; i < programDefinition.saverSwitchCount; ++i)
+        if (lstrcmpi(line.c_str(), programDefinition.saverSwitches[i]) == 0)
             return true;
     return false;
 }
@@ -138,8 +137,8 @@ std::unique_ptr<Platform> start_sdl_configuration(SdlDisplay*& display) {
     if (!window_size(options.window_width, options.window_height))
         throw std::runtime_error("MORVELLE_WINDOW must be WxH, each from 1 to 8192");
     if (!options.window_width) {
-        options.window_width = kConfigurationWindowWidth;
-        options.window_height = kConfigurationWindowHeight;
+        options.window_width = programDefinition.windowWidth;
+        options.window_height = programDefinition.windowHeight;
     }
     options.close_is_input = true;
     options.grab_input = false;
@@ -205,7 +204,7 @@ std::unique_ptr<Platform> start_sdl(SdlDisplay*& display) {
     return std::make_unique<Platform>(std::move(sdl), std::make_unique<UptimeClock>());
 }
 
-// What MORVELLE_STATS collects about the drawing ticks, for the end-to-end benchmark.
+// What MORVELLE_STATS collects about the program's drawing ticks, for the end-to-end benchmark.
 struct TickStats {
     uint64_t ticks = 0;
     uint32_t first = 0, last = 0;  // clock readings of the first and last tick
@@ -214,11 +213,11 @@ struct TickStats {
     uint64_t late_over_5ms = 0;
 };
 
-void watch_ticks(Platform& platform, TickStats& stats) {
-    platform.set_dispatch_observer([&platform, &stats](const MSG& msg) {
-        if (msg.message != WM_TIMER || msg.wParam != kDrawTimerId)
+void watch_ticks(Platform& platform, UINT draw_timer, TickStats& stats) {
+    platform.set_dispatch_observer([&platform, draw_timer, &stats](const MSG& msg) {
+        if (msg.message != WM_TIMER || msg.wParam != draw_timer)
             return;
-        const Timer* timer = platform.timers().find(msg.hwnd, kDrawTimerId);
+        const Timer* timer = platform.timers().find(msg.hwnd, draw_timer);
         if (!timer)
             return;
         // The table has moved the timer one period on; a timer more than a period late is
@@ -306,8 +305,8 @@ int main(int argc, char** argv) {
 
     const char* stats_path = std::getenv("MORVELLE_STATS");
     TickStats ticks;
-    if (stats_path && *stats_path)
-        watch_ticks(*platform, ticks);
+    if (stats_path && *stats_path && programDefinition.drawTimer)
+        watch_ticks(*platform, programDefinition.drawTimer, ticks);
     bool previous_instance = lock && lock->held_elsewhere();
     int code = 0;
     try {

@@ -88,9 +88,11 @@ int render(const Options& options) {
     };
 
     auto started = std::chrono::steady_clock::now();
-    TickDriver driver(platform, TickDriver::Options{kDrawTimerId, kMinuteTimerId, options.ticks,
-                                                    options.minute_every},
-                      record);
+    TickDriver driver(
+        platform,
+        TickDriver::Options{programDefinition.drawTimer, programDefinition.minuteTimer,
+                            options.ticks, options.minute_every},
+        record);
     int code = run_program(platform, "/s", false);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
