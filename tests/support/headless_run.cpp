@@ -6,7 +6,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "startup/startup.h"
+#include "host/startup.h"
 
 namespace morvelle::testing {
 

@@ -17,7 +17,7 @@
 #include "effects/effects.h"
 #include "imaging/gif_writer.h"
 #include "imaging/png_image.h"
-#include "startup/startup.h"
+#include "host/startup.h"
 #include "tools/render/render_options.h"
 
 using namespace win16::detail;

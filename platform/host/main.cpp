@@ -27,8 +27,8 @@
 #include "display/headless/headless_display.h"
 #include "display/sdl/sdl_display.h"
 #include "display/sdl/stop_signals.h"
-#include "startup/instance_lock.h"
-#include "startup/startup.h"
+#include "host/instance_lock.h"
+#include "host/startup.h"
 
 using namespace win16::detail;
 

@@ -1,5 +1,5 @@
 // The platform's start-up.
-#include "startup/startup.h"
+#include "host/startup.h"
 
 #include <vector>
 
