@@ -1,34 +1,28 @@
-// morvelle: the program on a display. Picks the display (MORVELLE_DISPLAY: sdl, the default, or
-// headless), takes the desktop picture, joins the arguments into the command line, runs the
-// program and exits with its code.
+// The process entry of every program on a display: joins the arguments into the command
+// line, picks the display from the table (MORVELLE_DISPLAY names one: sdl, the real screen, or
+// headless; else the first that can start), runs the program and exits with its code.
 //
-// Any command line but the saver's own ("/s", "-s", "s") is configuration mode: on the real
-// screen an ordinary window just large enough for the program's dialogs, named after the first
-// of them, whose close button closes the active dialog as its system menu's Close does.
+// The program's definition says which command lines run it as a screen saver; any other is
+// configuration mode: on the real screen an ordinary window of the program's size, named after
+// the first of its dialogs, whose close button closes the active dialog as its system menu's
+// Close does.
 //
 // Exit codes besides the program's own: 255 when the platform cannot start or its display
 // fails under it; 128 + N when signal N (SIGTERM, SIGINT, SIGHUP) ended the run.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <exception>
 #include <fstream>
 #include <memory>
-#include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "desktop/builtin/builtin_desktop.h"
-#include "desktop/image/desktop_image.h"
-#include "desktop/x11/x11_desktop.h"
-#include "display/headless/headless_display.h"
 #include "display/sdl/sdl_display.h"
-#include "display/sdl/stop_signals.h"
-#include "host/instance_lock.h"
+#include "host/display_table.h"
 #include "host/startup.h"
+#include "host/uptime_clock.h"
 
 using namespace win16::detail;
 
@@ -53,155 +47,13 @@ bool window_size(int& width, int& height) {
            width <= kLargestSide && height <= kLargestSide;
 }
 
-// The picture named by MORVELLE_DESKTOP, else the built-in one.
-Surface fallback_desktop(int width, int height) {
-    const char* picture = std::getenv("MORVELLE_DESKTOP");
-    if (picture && *picture) {
-        try {
-            return load_desktop_picture(picture, width, height);
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "morvelle: cannot read MORVELLE_DESKTOP: %s\n", error.what());
-        }
-    }
-    return draw_builtin_desktop(width, height);
-}
-
-std::unique_ptr<Platform> start_headless() {
-    int width = 0, height = 0;
-    if (!window_size(width, height))
-        throw std::runtime_error("MORVELLE_WINDOW must be WxH, each from 1 to 8192");
-    if (!width) {
-        width = 640;
-        height = 480;
-    }
-    return std::make_unique<Platform>(
-        std::make_unique<HeadlessDisplay>(fallback_desktop(width, height)),
-        std::make_unique<RealClock>());
-}
-
-// GetTickCount counts milliseconds since the system started, as it did on Windows, so the
-// seed the saver takes from it differs from run to run; a clock that started with the process
-// would give nearly every run the same first effect.
-class UptimeClock final : public Clock {
-  public:
-    uint32_t now() const override {
-        timespec since_boot{};
-        clock_gettime(CLOCK_MONOTONIC, &since_boot);
-        auto ms = static_cast<uint32_t>(static_cast<uint64_t>(since_boot.tv_sec) * 1000 +
-                                        since_boot.tv_nsec / 1000000);
-        if (!m_first)
-            m_first = ms;
-        return ms;
-    }
-    // The first reading of the run, which the saver takes for its seed (MORVELLE_STATS).
-    std::optional<uint32_t> first_reading() const { return m_first; }
-    void sleep_until(uint32_t deadline) override {
-        int32_t wait = static_cast<int32_t>(deadline - now());
-        if (wait > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
-    }
-    bool is_virtual() const override { return false; }
-
-  private:
-    mutable std::optional<uint32_t> m_first;
-};
-
-bool wayland_session() {
-    const char* session = std::getenv("XDG_SESSION_TYPE");
-    return (session && std::strcmp(session, "wayland") == 0) || std::getenv("WAYLAND_DISPLAY");
-}
-
 // The program's saver switches, compared as the program compares them; anything else
 // configures.
-bool is_saver_command_line(const std::string& line) {
-    for (size_t i = 0; i < programDefinition.saverSwitchCount; ++i)
-        if (lstrcmpi(line.c_str(), programDefinition.saverSwitches[i]) == 0)
+bool is_saver_command_line(const PROGRAMDEFINITION& program, const std::string& line) {
+    for (size_t i = 0; i < program.saverSwitchCount; ++i)
+        if (lstrcmpi(line.c_str(), program.saverSwitches[i]) == 0)
             return true;
     return false;
-}
-
-// Behind the configuration dialog: the era's desktop colour.
-Surface plain_desktop(int width, int height) {
-    Surface surface(width, height);
-    const COLORREF desktop = GetSysColor(COLOR_BACKGROUND);
-    fill_rect(surface, surface.bounds(),
-              rgb_pixel(GetRValue(desktop), GetGValue(desktop), GetBValue(desktop)),
-              surface.bounds());
-    return surface;
-}
-
-// Configuration mode: a window of its own size, unless MORVELLE_WINDOW asks for another, and
-// no desktop to read.
-std::unique_ptr<Platform> start_sdl_configuration(SdlDisplay*& display) {
-    SdlDisplayOptions options;
-    if (!window_size(options.window_width, options.window_height))
-        throw std::runtime_error("MORVELLE_WINDOW must be WxH, each from 1 to 8192");
-    if (!options.window_width) {
-        options.window_width = programDefinition.windowWidth;
-        options.window_height = programDefinition.windowHeight;
-    }
-    options.close_is_input = true;
-    options.grab_input = false;
-    options.presenter = env_or("MORVELLE_PRESENTER", "");
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        throw std::runtime_error("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
-    options.video_drivers = wayland_session() ? "wayland,x11" : "x11";
-    auto sdl = std::make_unique<SdlDisplay>(options, plain_desktop);
-    display = sdl.get();
-    return std::make_unique<Platform>(std::move(sdl), std::make_unique<UptimeClock>());
-}
-
-// The window takes the caption of the program's first unowned window with one, the dialog
-// that the user sees first; MORVELLE_WINDOW keeps the name "Morvelle", for scripts that look
-// for it.
-void name_window_after_program(Platform& platform, SdlDisplay& display) {
-    platform.on_window_shown([&platform, &display, named = false](HWND handle) mutable {
-        const Window* window = platform.windows().find(handle);
-        if (named || !window || window->is_child() || window->owner || !window->has_caption())
-            return;
-        named = true;
-        display.set_title(window->text);
-    });
-}
-
-std::unique_ptr<Platform> start_sdl(SdlDisplay*& display) {
-    SdlDisplayOptions options;
-    if (!window_size(options.window_width, options.window_height))
-        throw std::runtime_error("MORVELLE_WINDOW must be WxH, each from 1 to 8192");
-    options.presenter = env_or("MORVELLE_PRESENTER", "");
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        throw std::runtime_error("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
-    options.video_drivers = wayland_session() ? "wayland,x11" : "x11";
-
-    // The desktop as the user left it, read before any window of ours exists.
-    std::optional<X11Desktop> x11;
-    std::string why_not;
-    if (wayland_session())
-        why_not = "a Wayland session";
-    else if (!std::getenv("DISPLAY"))
-        why_not = "no X11 display";
-    else if (!(x11 = read_x11_desktop()))
-        why_not = "cannot reach the X server";
-    else if (!x11->picture)
-        why_not = x11->problem;
-    if (x11) {
-        options.cover_width = x11->width;
-        options.cover_height = x11->height;
-    }
-    auto desktop = [&](int width, int height) {
-        if (x11 && x11->picture) {
-            if (x11->picture->width() == width && x11->picture->height() == height)
-                return std::move(*x11->picture);
-            return scale_nearest(*x11->picture, width, height);
-        }
-        const char* picture = std::getenv("MORVELLE_DESKTOP");
-        std::fprintf(stderr, "morvelle: the screen cannot be read (%s); showing %s\n",
-                     why_not.c_str(), picture && *picture ? picture : "the built-in desktop");
-        return fallback_desktop(width, height);
-    };
-    auto sdl = std::make_unique<SdlDisplay>(options, desktop);
-    display = sdl.get();
-    return std::make_unique<Platform>(std::move(sdl), std::make_unique<UptimeClock>());
 }
 
 // What MORVELLE_STATS collects about the program's drawing ticks, for the end-to-end benchmark.
@@ -237,7 +89,7 @@ void watch_ticks(Platform& platform, UINT draw_timer, TickStats& stats) {
     });
 }
 
-void write_stats(const char* path, const TickStats& ticks, const SdlDisplay* display,
+void write_stats(const char* path, const TickStats& ticks, const PresentStats* presented,
                  Platform& platform) {
     std::ofstream out(path);
     out << "{\"ticks\": " << ticks.ticks << ", \"first_tick_ms\": " << ticks.first
@@ -250,8 +102,8 @@ void write_stats(const char* path, const TickStats& ticks, const SdlDisplay* dis
     out << ", \"live_gdi_objects\": " << platform.gdi().live_objects()
         << ", \"live_contexts\": " << platform.gdi().live_contexts()
         << ", \"live_proc_instances\": " << platform.live_proc_instances;
-    if (display) {
-        const PresentStats& s = display->stats();
+    if (presented) {
+        const PresentStats& s = *presented;
         out << ", \"frames\": " << s.frames << ", \"pixels_presented\": " << s.pixels_presented
             << ", \"pixels_changed\": " << s.pixels_changed << ", \"presents\": " << s.presents
             << ", \"rects\": " << s.rects
@@ -265,62 +117,53 @@ void write_stats(const char* path, const TickStats& ticks, const SdlDisplay* dis
 }  // namespace
 
 int main(int argc, char** argv) {
+    const PROGRAMDEFINITION& program = programDefinition;
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const std::string command_line = join_arguments(arguments);
-    const bool configuring = !is_saver_command_line(command_line);
-    std::string display_name = env_or("MORVELLE_DISPLAY", "sdl");
-    std::unique_ptr<Platform> platform;
-    std::unique_ptr<InstanceLock> lock;
-    SdlDisplay* sdl = nullptr;
+
+    const std::span<const DisplayBackend> displays = display_backends();
+    const char* asked = env_or("MORVELLE_DISPLAY", nullptr);
+    const DisplayBackend* named = asked ? find_display(displays, asked) : nullptr;
+    if (asked && !named) {
+        std::fprintf(stderr, "morvelle: unknown display '%s' (MORVELLE_DISPLAY is %s)\n", asked,
+                     display_names(displays).c_str());
+        return kCannotStart;
+    }
+    DisplayStart start;
+    start.saver = is_saver_command_line(program, command_line);
+    start.configuration_width = program.windowWidth;
+    start.configuration_height = program.windowHeight;
+    start.presenter = env_or("MORVELLE_PRESENTER", "");
+    start.desktop_picture = env_or("MORVELLE_DESKTOP", "");
+    StartedDisplay started;
     try {
-        if (display_name == "headless") {
-            platform = start_headless();
-        } else if (display_name == "sdl" && configuring) {
-            // No instance lock: it keeps a second saver away, not the saver from a user who
-            // has the settings open.
-            install_stop_signals();
-            platform = start_sdl_configuration(sdl);
-            const char* window = std::getenv("MORVELLE_WINDOW");
-            if (!window || !*window)
-                name_window_after_program(*platform, *sdl);
-        } else if (display_name == "sdl") {
-            install_stop_signals();
-            try {
-                lock = take_instance_lock();
-            } catch (const std::exception& error) {
-                std::fprintf(stderr, "morvelle: no check for a saver already running: %s\n",
-                             error.what());
-            }
-            platform = start_sdl(sdl);
-        } else {
-            std::fprintf(stderr,
-                         "morvelle: unknown display '%s' (MORVELLE_DISPLAY is sdl or headless)\n",
-                         display_name.c_str());
-            return kCannotStart;
-        }
+        if (!window_size(start.window_width, start.window_height))
+            throw std::runtime_error("MORVELLE_WINDOW must be WxH, each from 1 to 8192");
+        started = choose_display(displays, named, start).create(start);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "morvelle: cannot start: %s\n", error.what());
         return kCannotStart;
     }
+    Platform& platform = *started.platform;
 
     const char* stats_path = std::getenv("MORVELLE_STATS");
     TickStats ticks;
-    if (stats_path && *stats_path && programDefinition.drawTimer)
-        watch_ticks(*platform, programDefinition.drawTimer, ticks);
-    bool previous_instance = lock && lock->held_elsewhere();
+    if (stats_path && *stats_path && program.drawTimer)
+        watch_ticks(platform, program.drawTimer, ticks);
+    bool previous_instance = started.lock && started.lock->held_elsewhere();
     int code = 0;
     try {
-        code = run_program(*platform, command_line, previous_instance);
+        code = run_program(platform, command_line, previous_instance);
     } catch (const DisplayStopped& stop) {
         code = stop.exit_code;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "morvelle: %s\n", error.what());
         code = kCannotStart;
     }
-    platform->set_dispatch_observer({});
+    platform.set_dispatch_observer({});
     if (stats_path && *stats_path)
-        write_stats(stats_path, ticks, sdl, *platform);
+        write_stats(stats_path, ticks, started.present_stats, platform);
     // The display goes first, giving the keyboard, the pointer and the screen back.
-    platform.reset();
+    started.platform.reset();
     return code;
 }
