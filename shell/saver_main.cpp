@@ -1,5 +1,6 @@
-// The program's entry: keeps the instance, registers with the pen extension and the help
-// message, chooses the run mode from the command line and runs it.
+// The program's entry and its definition for the host. The entry keeps the instance, registers
+// with the pen extension and the help message, chooses the run mode from the command line and
+// runs it.
 #include "effects/effects.h"
 #include "resources/resource_ids.h"
 #include "settings/settings.h"
