@@ -1,5 +1,10 @@
-// Identifiers of the program's resources.
+// Identifiers of the program's resources, and the table that holds them.
 #pragma once
+
+#include <win16.h>
+
+// The program's resources, which its definition hands to the host.
+extern const RESOURCEMODULE saverResources;
 
 constexpr unsigned IDS_PWPROTECTED_KEY = 1000;
 constexpr unsigned IDS_INI_FILE = 1001;

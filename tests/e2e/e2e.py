@@ -750,7 +750,17 @@ def case_grab_held_elsewhere(x):
 
 # --- Configuration mode -----------------------------------------------------------------------
 
-CONFIG_WINDOW = (488, 256)  # platform/startup/configuration_window.h
+def program_window_size():
+    """Configuration mode's window as the program defines it (shell/configuration_window.h)."""
+    import re
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shell",
+                          "configuration_window.h")
+    with open(header) as f:
+        text = f.read()
+    sides = [re.search(rf"kConfigurationWindow{side}\s*=\s*(\d+);", text)
+             for side in ("Width", "Height")]
+    check(all(sides), f"no window size in {header}")
+    return tuple(int(side.group(1)) for side in sides)
 
 
 class Configuration:
@@ -869,8 +879,9 @@ def case_configure_by_keyboard(x):
     try:
         config.wait_shown()
         geometry = x.run(["xwininfo", "-id", str(config.window())]).stdout
-        check(f"Width: {CONFIG_WINDOW[0]}" in geometry and f"Height: {CONFIG_WINDOW[1]}" in geometry,
-              f"the window is not {CONFIG_WINDOW[0]}x{CONFIG_WINDOW[1]}: {geometry}")
+        width, height = program_window_size()
+        check(f"Width: {width}" in geometry and f"Height: {height}" in geometry,
+              f"the window is not {width}x{height}: {geometry}")
         config.keys("Tab", "Tab", "Tab", "Tab")  # OK, Cancel, the check box, About: the minutes
         config.type("7")
         config.keys("alt+r", "alt+p", "alt+s")  # Reset off, protection on, Set Password

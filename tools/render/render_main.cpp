@@ -18,7 +18,7 @@
 #include "files/output_file.h"
 #include "imaging/gif_writer.h"
 #include "imaging/png_image.h"
-#include "startup/startup.h"
+#include "host/startup.h"
 #include "tools/render/render_options.h"
 
 using namespace win16::detail;
@@ -96,9 +96,11 @@ int render(const Options& options) {
     };
 
     auto started = std::chrono::steady_clock::now();
-    TickDriver driver(platform, TickDriver::Options{kDrawTimerId, kMinuteTimerId, options.ticks,
-                                                    options.minute_every},
-                      record);
+    TickDriver driver(
+        platform,
+        TickDriver::Options{programDefinition.drawTimer, programDefinition.minuteTimer,
+                            options.ticks, options.minute_every},
+        record);
     int code = run_program(platform, "/s", false);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 

@@ -1,6 +1,6 @@
 // One saver at a time: the lock file, the names it goes by, and when it stands in for the X
 // server's selection (which the end-to-end tests check on a real server).
-#include "startup/instance_lock.h"
+#include "host/instance_lock.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

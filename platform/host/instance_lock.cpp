@@ -1,5 +1,5 @@
 // The instance lock: the X selection and the lock file.
-#include "startup/instance_lock.h"
+#include "host/instance_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
