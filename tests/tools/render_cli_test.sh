@@ -92,6 +92,12 @@ for help in --help -h --he; do
     done
     grep -q "lowest clock" "$work/out" || { echo "FAIL: $help does not say how --effect chooses"; failures=$((failures + 1)); }
 done
+# The manual page tells of every option that --help does.
+check "--help for the manual page" 0 "$render" --help
+for option in $(grep -o -- '--[a-z-]*' "$work/out" | sort -u); do
+    grep -q -- "^\.B[IR]* .*${option//-/\\\\-}" "$(dirname "$0")/../../docs/morvelle-render.1" ||
+        { echo "FAIL: the manual page does not tell of $option"; failures=$((failures + 1)); }
+done
 version=$(sed -n 's/^project(morvelle VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
 check "--version" 0 "$render" --version
 [ "$(cat "$work/out")" = "morvelle-render $version" ] || { echo "FAIL: --version says '$(cat "$work/out")', wanted 'morvelle-render $version'"; failures=$((failures + 1)); }
