@@ -106,9 +106,9 @@ bool could_ask(const std::string& argument, std::string_view long_name, char let
 
 bool same(const Options& a, const Options& b) {
     return a.width == b.width && a.height == b.height && a.desktop == b.desktop &&
-           a.clock == b.clock && a.effect == b.effect && a.ticks == b.ticks && a.minute_every == b.minute_every &&
-           a.config_dir == b.config_dir && a.out == b.out && a.frames == b.frames &&
-           a.gif == b.gif && a.every == b.every;
+           a.clock == b.clock && a.effect == b.effect && a.ticks == b.ticks &&
+           a.minute_every == b.minute_every && a.config_dir == b.config_dir && a.out == b.out &&
+           a.frames == b.frames && a.gif == b.gif && a.every == b.every;
 }
 
 }  // namespace
@@ -121,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         options = parse(arguments);
     } catch (const HelpWanted&) {
         bool asked = false;
-        for (const std::string& argument : arguments) asked = asked || could_ask(argument, "help", 'h');
+        for (const std::string& argument : arguments)
+            asked = asked || could_ask(argument, "help", 'h');
         check(asked, "help was given without being asked for");
         return 0;
     } catch (const VersionWanted&) {
@@ -144,7 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(options.minute_every >= 1 && options.minute_every <= kMaxCount,
           "a minute interval out of its limits");
     check(options.every >= 1 && options.every <= kMaxCount, "a frame interval out of its limits");
-    check(same(parse(write(options, false)), options), "the options written out read back otherwise");
+    check(same(parse(write(options, false)), options),
+          "the options written out read back otherwise");
     check(same(parse(write(options, true)), options),
           "the options written out with '=' read back otherwise");
     return 0;

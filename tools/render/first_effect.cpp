@@ -19,7 +19,8 @@ uint32_t lowest_clock_drawing(int effect) {
         SeedRandomFromClock(clock);
         if (DrawEffect() == effect) return clock;
     }
-    throw std::runtime_error("no clock makes the saver start with effect " + std::to_string(effect));
+    throw std::runtime_error("no clock makes the saver start with effect " +
+                             std::to_string(effect));
 }
 
 }  // namespace render_tool

@@ -48,6 +48,12 @@ const option kLongOptions[] = {
 // ":": report a missing value apart from an unknown option, and print nothing.
 const char kShortOptions[] = "+:h";
 
+// The largest values taken: a side of the screen, the clock (GetTickCount has 32 bits), a count
+// of ticks.
+constexpr long kMaxSide = 8192;
+constexpr long kMaxClock = 4294967295L;
+constexpr long kMaxCount = 100000000;
+
 long parse_number(const std::string& text, const std::string& option, long low, long high) {
     size_t used = 0;
     long value = 0;
@@ -60,6 +66,13 @@ long parse_number(const std::string& text, const std::string& option, long low, 
         throw UsageError(option + " needs a whole number from " + std::to_string(low) + " to " +
                          std::to_string(high) + ", not '" + text + "'");
     return value;
+}
+
+void parse_size(const std::string& text, Options& options) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) throw UsageError("--size needs WxH, not '" + text + "'");
+    options.width = static_cast<int>(parse_number(text.substr(0, x), "--size", 1, kMaxSide));
+    options.height = static_cast<int>(parse_number(text.substr(x + 1), "--size", 1, kMaxSide));
 }
 
 std::filesystem::path parse_path(const std::string& text, const std::string& option) {
@@ -91,7 +104,8 @@ std::vector<std::string> options_named(const std::string& name) {
 UsageError refused(const std::string& argument, bool value_missing, int short_option) {
     if (!argument.starts_with("--")) {
         const std::string name = std::string("-") + static_cast<char>(short_option);
-        return UsageError(value_missing ? name + " needs a value" : "unknown option '" + name + "'");
+        return UsageError(value_missing ? name + " needs a value"
+                                        : "unknown option '" + name + "'");
     }
     const std::string name = argument.substr(2, argument.find('=') - 2);
     const std::vector<std::string> matches = options_named(name);
@@ -124,28 +138,22 @@ Options parse(int argc, char** argv) {
         switch (id) {
             case kHelp: throw HelpWanted{};
             case kVersion: throw VersionWanted{};
-            case kSize: {
-                auto x = value.find('x');
-                if (x == std::string::npos) throw UsageError("--size needs WxH, not '" + value + "'");
-                options.width = static_cast<int>(parse_number(value.substr(0, x), "--size", 1, 8192));
-                options.height = static_cast<int>(parse_number(value.substr(x + 1), "--size", 1, 8192));
-                break;
-            }
+            case kSize: parse_size(value, options); break;
             case kDesktop: options.desktop = parse_path(value, "--desktop"); break;
             case kClock:
-                options.clock = static_cast<uint32_t>(parse_number(value, "--clock", 0, 4294967295L));
+                options.clock = static_cast<uint32_t>(parse_number(value, "--clock", 0, kMaxClock));
                 clock_given = true;
                 break;
             case kEffect: options.effect = parse_effect(value); break;
-            case kTicks: options.ticks = parse_number(value, "--ticks", 1, 100000000); break;
+            case kTicks: options.ticks = parse_number(value, "--ticks", 1, kMaxCount); break;
             case kMinuteEvery:
-                options.minute_every = parse_number(value, "--minute-every", 1, 100000000);
+                options.minute_every = parse_number(value, "--minute-every", 1, kMaxCount);
                 break;
             case kConfigDir: options.config_dir = parse_path(value, "--config-dir"); break;
             case kOut: options.out = parse_path(value, "--out"); break;
             case kFrames: options.frames = parse_path(value, "--frames"); break;
             case kGif: options.gif = parse_path(value, "--gif"); break;
-            case kEvery: options.every = parse_number(value, "--every", 1, 100000000); break;
+            case kEvery: options.every = parse_number(value, "--every", 1, kMaxCount); break;
             case ':': throw refused(argument, true, optopt);
             default: throw refused(argument, false, optopt);
         }
