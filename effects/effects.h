@@ -25,6 +25,8 @@ constexpr int16_t kEffectPinch = 6;
 
 LRESULT SCREENSAVERPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void InitSculpting(HWND window);
+// The next effect from the generator: the first one after seeding, then one at each change.
+int16_t DrawEffect();
 void StartEffect(HDC screen);
 
 extern int16_t currentEffect;
@@ -40,6 +42,8 @@ extern HBITMAP bandStripV;
 // --- Random numbers --------------------------------------------------------------------------
 
 void SeedRandom(uint32_t seed);
+// Seeds the generator from a tick count, as the saver window does when it is made.
+void SeedRandomFromClock(DWORD tickCount);
 // The next number of the generator, 0 to 32767.
 int16_t NextRandom();
 // One number taken modulo n. A modulus of 0, which only screens too small for an effect's

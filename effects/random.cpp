@@ -5,9 +5,13 @@ namespace {
 uint32_t randomState = 1;
 constexpr uint32_t kMultiplier = 214013;
 constexpr uint32_t kIncrement = 2531011;
+// The seed is the tick count's low word taken modulo this.
+constexpr uint16_t kSeedRange = 200;
 }  // namespace
 
 void SeedRandom(uint32_t seed) { randomState = seed; }
+
+void SeedRandomFromClock(DWORD tickCount) { SeedRandom(LOWORD(tickCount) % kSeedRange); }
 
 int16_t NextRandom() {
     randomState = randomState * kMultiplier + kIncrement;

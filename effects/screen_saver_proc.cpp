@@ -16,9 +16,6 @@ HBITMAP bandStripV = 0;
 
 namespace {
 
-// The seed is the tick count's low word taken modulo this.
-constexpr uint16_t kSeedRange = 200;
-
 // Makes a bitmap compatible with the screen and paints it wholly black.
 HBITMAP MakeBlackStrip(HDC screen, int16_t width, int16_t height) {
     HBITMAP strip = CreateCompatibleBitmap(screen, width, height);
@@ -66,7 +63,7 @@ void MinuteTick(HWND window) {
     else
         BitBlt(memory, 0, 0, screenWidth, screenHeight, screen, 0, 0, SRCCOPY);
     if (currentEffect == kEffectFallingBands) DeleteBandStrips();
-    currentEffect = RandomMod(kEffectCount);
+    currentEffect = DrawEffect();
     StartEffect(screen);
     SelectObject(memory, first);
     DeleteDC(memory);
@@ -86,7 +83,7 @@ void EndSculpting(HWND window) {
 void InitSculpting(HWND window) {
     screenWidth = Wrap16(GetSystemMetrics(SM_CXSCREEN));
     screenHeight = Wrap16(GetSystemMetrics(SM_CYSCREEN));
-    currentEffect = RandomMod(kEffectCount);
+    currentEffect = DrawEffect();
     HDC screen = GetDC(window);
     HDC memory = CreateCompatibleDC(screen);
     desktopSnapshot = CreateCompatibleBitmap(screen, screenWidth, screenHeight);
@@ -98,6 +95,8 @@ void InitSculpting(HWND window) {
     DeleteDC(memory);
     ReleaseDC(window, screen);
 }
+
+int16_t DrawEffect() { return RandomMod(kEffectCount); }
 
 void StartEffect(HDC screen) {
     switch (currentEffect) {
@@ -120,7 +119,7 @@ void StartEffect(HDC screen) {
 LRESULT SCREENSAVERPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
-            SeedRandom(static_cast<uint16_t>(GetTickCount()) % kSeedRange);
+            SeedRandomFromClock(GetTickCount());
             InitSculpting(window);
             LoadSaverStrings();
             LoadSaverOptions();

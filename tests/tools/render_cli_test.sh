@@ -44,11 +44,165 @@ check "a desktop picture is fitted to the screen" 0 "$render" --size 40x30 --des
 
 check "the options file is read from --config-dir" 0 "$render" --size 32x24 --ticks 10 --config-dir "$work/cfg"
 
-for bad in "--size 0x10" "--size 10" "--size 9000x10" "--ticks -1" "--ticks x" "--every 0" "--bogus 1" "--out"; do
+# Command lines that cannot be run: exit 2, a line that names what is wrong, the short usage,
+# and nothing on stdout.
+while IFS='|' read -r arguments message; do
+    [ -n "$arguments" ] || continue
     # shellcheck disable=SC2086
-    check "bad arguments: $bad" 2 "$render" $bad
-    expect_in_err "usage for $bad" "usage: morvelle-render"
+    check "refused: $arguments" 2 "$render" $arguments
+    expect_in_err "the reason for $arguments" "$message"
+    expect_in_err "usage for $arguments" "usage: morvelle-render"
+    [ -s "$work/out" ] && { echo "FAIL: $arguments wrote on stdout"; failures=$((failures + 1)); }
+done <<'CASES'
+--size 0x10|--size needs a whole number from 1 to 8192, not '0'
+--size 10|--size needs WxH, not '10'
+--size=9000x10|--size needs a whole number from 1 to 8192, not '9000'
+--ticks -1|--ticks needs a whole number from 1 to 100000000, not '-1'
+--ticks=x|--ticks needs a whole number
+--every 0|--every needs a whole number
+--foo|unknown option '--foo'
+--foo=1|unknown option '--foo'
+--bogus 1|unknown option '--bogus'
+-x|unknown option '-x'
+--=x|unknown option '--=x'
+--out|--out needs a value
+--ticks 5 --size|--size needs a value
+--out=|--out needs a name, not an empty one
+--help=1|--help takes no value
+--version=1|--version takes no value
+--e 5|'--e' could be --effect or --every
+stray|unexpected argument 'stray'
+--ticks 5 stray --out x.png|unexpected argument 'stray'
+--ticks 5 -- stray|unexpected argument 'stray'
+-|unexpected argument '-'
+--effect melt|--effect needs scroll, drip, smear, crumble, bands, peel, pinch or 0 to 6, not 'melt'
+--effect 7|not '7'
+--effect -1|not '-1'
+--effect peel --clock 5|--effect and --clock both choose the clock
+--clock=5 --effect=1|--effect and --clock both choose the clock
+CASES
+
+# --help and --version answer on stdout with exit 0, and say nothing on stderr.
+for help in --help -h --he; do
+    check "$help" 0 "$render" $help
+    [ -s "$work/err" ] && { echo "FAIL: $help wrote on stderr"; failures=$((failures + 1)); }
+    for option in --size --desktop --clock --effect --ticks --minute-every --config-dir --out \
+                  --frames --gif --every --help --version; do
+        grep -q -- "$option=\?" "$work/out" || { echo "FAIL: $help does not tell of $option"; failures=$((failures + 1)); }
+    done
+    grep -q "lowest clock" "$work/out" || { echo "FAIL: $help does not say how --effect chooses"; failures=$((failures + 1)); }
 done
+# The manual page tells of every option that --help does.
+check "--help for the manual page" 0 "$render" --help
+for option in $(grep -o -- '--[a-z-]*' "$work/out" | sort -u); do
+    grep -q -- "^\.B[IR]* .*${option//-/\\\\-}" "$(dirname "$0")/../../docs/morvelle-render.1" ||
+        { echo "FAIL: the manual page does not tell of $option"; failures=$((failures + 1)); }
+done
+version=$(sed -n 's/^project(morvelle VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
+check "--version" 0 "$render" --version
+[ "$(cat "$work/out")" = "morvelle-render $version" ] || { echo "FAIL: --version says '$(cat "$work/out")', wanted 'morvelle-render $version'"; failures=$((failures + 1)); }
+
+# A value after "=" or in the next argument, and an option shortened, are the same command line.
+check "values in the next argument" 0 "$render" --size 40x30 --clock 77 --ticks 25 --out "$work/apart.png"
+check "values after =" 0 "$render" --size=40x30 --clock=77 --ticks=25 --out="$work/joined.png"
+check "options shortened" 0 "$render" --si 40x30 --cl 77 --ti=25 --ou "$work/short.png"
+[ "$(png_size "$work/joined.png")" = "40x30" ] || { echo "FAIL: --size=40x30 gave $(png_size "$work/joined.png")"; failures=$((failures + 1)); }
+cmp -s "$work/apart.png" "$work/joined.png" || { echo "FAIL: --opt=value and --opt value differ"; failures=$((failures + 1)); }
+cmp -s "$work/apart.png" "$work/short.png" || { echo "FAIL: shortened options differ"; failures=$((failures + 1)); }
+
+# --effect: the first effect run is the one asked for, by name or number, and the run is that of
+# the lowest clock whose seed draws it first. That clock comes from the generator's rule: the
+# seed is the clock's low 16 bits modulo 200, the effect the first number drawn modulo 7.
+lowest_clock() { python3 -c "
+import sys
+for clock in range(1 << 16):
+    state = ((clock & 0xFFFF) % 200 * 214013 + 2531011) & 0xFFFFFFFF
+    if (state >> 16 & 0x7FFF) % 7 == int(sys.argv[1]):
+        print(clock); break" "$1"; }
+number=0
+for effect in scroll drip smear crumble bands peel pinch; do
+    clock=$(lowest_clock $number)
+    shown=$effect; [ "$effect" = bands ] && shown="falling bands"
+    check "--effect $effect" 0 "$render" --size 48x32 --ticks 40 --effect "$effect" --out "$work/effect.png"
+    expect_in_err "--effect $effect runs it first" "effects run: $shown;"
+    expect_in_err "--effect $effect names its clock" "--effect $effect is --clock $clock$"
+    check "--clock $clock" 0 "$render" --size 48x32 --ticks 40 --clock "$clock" --out "$work/clock.png"
+    cmp -s "$work/effect.png" "$work/clock.png" || { echo "FAIL: --effect $effect is not --clock $clock"; failures=$((failures + 1)); }
+    check "--effect=$number" 0 "$render" --size 48x32 --ticks 40 --effect=$number --out "$work/number.png"
+    cmp -s "$work/effect.png" "$work/number.png" || { echo "FAIL: --effect $number is not --effect $effect"; failures=$((failures + 1)); }
+    number=$((number + 1))
+done
+
+# Without an output the run goes on, and says that it writes nothing; with one it does not say so.
+check "a run without an output" 0 "$render" --size 16x16 --ticks 3
+expect_in_err "a run without an output says so" "nothing will be written"
+for output in "--out $work/o.png" "--gif $work/o.gif" "--frames $work/o"; do
+    # shellcheck disable=SC2086
+    check "a run with $output" 0 "$render" --size 16x16 --ticks 3 $output
+    grep -q "nothing will be written" "$work/err" && { echo "FAIL: $output said nothing would be written"; failures=$((failures + 1)); }
+done
+
+# The progress line: only on a terminal, only after a second. Where stderr is a file, a long run
+# prints none (it is stopped after two seconds).
+check "a long run with stderr in a file" 124 timeout 2 "$render" --size 64x48 --ticks 100000000
+grep -q "left" "$work/err" && { echo "FAIL: a progress line went to a file"; sed 's/^/  /' "$work/err"; failures=$((failures + 1)); }
+python3 - "$render" <<'PYTHON' || failures=$((failures + 1))
+import os, pty, re, select, subprocess, sys, time
+
+render = sys.argv[1]
+progress = re.compile(rb"morvelle-render: (\d+) of (\d+) ticks, (?:\d+:)?\d+:\d\d left")
+
+def run_on_terminal(arguments, stop_after_lines=None, timeout=60):
+    """Runs render with stderr on a terminal; returns what it showed there and when."""
+    controller, terminal = pty.openpty()
+    started = time.monotonic()
+    child = subprocess.Popen([render, *arguments], stdout=subprocess.DEVNULL, stderr=terminal)
+    os.close(terminal)
+    shown, lines = b"", []
+    while time.monotonic() - started < timeout:
+        if not select.select([controller], [], [], 0.1)[0]:
+            if child.poll() is not None: break
+            continue
+        try:
+            chunk = os.read(controller, 4096)
+        except OSError:  # the terminal closed with the child
+            break
+        if not chunk: break
+        shown += chunk
+        while len(lines) < len(progress.findall(shown)):
+            lines.append(time.monotonic() - started)
+        if stop_after_lines and len(lines) >= stop_after_lines:
+            break
+    child.kill()
+    child.wait()
+    os.close(controller)
+    return shown, lines
+
+def fail(what, shown):
+    print("FAIL:", what)
+    print("  ", shown[-600:])
+    sys.exit(1)
+
+# A long run shows ticks done, of how many and the time left, from its first second on.
+shown, lines = run_on_terminal(["--size", "64x48", "--ticks", "100000000"], stop_after_lines=3)
+found = progress.findall(shown)
+if len(found) < 3: fail("a long run on a terminal showed no progress line", shown)
+if lines[0] < 1.0: fail("a progress line came %.2f s after the start" % lines[0], shown)
+done = [int(d) for d, total in found]
+if any(total != b"100000000" for d, total in found) or done != sorted(done) or done[0] <= 0:
+    fail("the progress lines do not count the ticks up to 100000000", shown)
+
+# A short run on a terminal shows none.
+shown, _ = run_on_terminal(["--size", "64x48", "--ticks", "5"])
+if b"left" in shown or b"5 ticks on 64x48" not in shown:
+    fail("a short run on a terminal", shown)
+
+# A run of about two seconds blanks its progress line before the summary.
+ticks = int(done[-1] / lines[2] * 2.5)
+shown, _ = run_on_terminal(["--size", "64x48", "--ticks", str(ticks)])
+if not re.search(rb"left\r +\rmorvelle-render: %d ticks on 64x48" % ticks, shown):
+    fail("the progress line is not blanked before the summary", shown)
+PYTHON
 
 echo "not a picture" >"$work/bad.png"
 check "an unreadable desktop file" 1 "$render" --desktop "$work/bad.png" --ticks 1

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desktop/builtin/builtin_desktop.h"
@@ -19,12 +20,16 @@
 #include "imaging/gif_writer.h"
 #include "imaging/png_image.h"
 #include "host/startup.h"
+#include "tools/render/first_effect.h"
+#include "tools/render/progress_line.h"
 #include "tools/render/render_options.h"
 
 using namespace win16::detail;
 using render_tool::HelpWanted;
 using render_tool::Options;
+using render_tool::ProgressLine;
 using render_tool::UsageError;
+using render_tool::VersionWanted;
 namespace fs = std::filesystem;
 
 namespace {
@@ -32,21 +37,34 @@ namespace {
 constexpr int kUsageError = 2;
 constexpr int kRunError = 1;
 
-const char kUsage[] =
-    "usage: morvelle-render [--size WxH] [--desktop FILE.png] [--clock MS] [--ticks N]\n"
-    "                       [--minute-every K] [--config-dir DIR] [--out FILE.png]\n"
-    "                       [--frames DIR] [--gif FILE.gif] [--every F]\n"
-    "Runs the saver (\"/s\") on a virtual screen and writes what it shows.\n"
-    "  --size WxH         screen size, 1x1 to 8192x8192 (default 640x480)\n"
-    "  --desktop FILE     desktop picture, a PNG fitted to the screen (default: built in)\n"
-    "  --clock MS         the tick count when the saver starts (default 0)\n"
-    "  --ticks N          drawing ticks to run (default 600)\n"
-    "  --minute-every K   the minute timer fires after every K-th tick (default 6000)\n"
-    "  --config-dir DIR   where control.ini is read\n"
-    "  --out FILE.png     the screen after the last tick\n"
-    "  --frames DIR       numbered PNG frames, one every F ticks\n"
-    "  --gif FILE.gif     an animated GIF, one frame every F ticks\n"
-    "  --every F          ticks between frames (default 10)\n";
+const char kUsage[] = "usage: morvelle-render [OPTION]...\n";
+
+const char kHelp[] =
+    "usage: morvelle-render [OPTION]...\n"
+    "Runs the saver (\"/s\") on a virtual screen with a virtual clock and writes what it shows.\n"
+    "\n"
+    "  --size=WxH         screen size, 1x1 to 8192x8192 (default 640x480)\n"
+    "  --desktop=FILE     desktop picture, a PNG fitted to the screen (default: built in)\n"
+    "  --clock=MS         the tick count when the saver starts (default 0); the seed of its\n"
+    "                     generator is the low 16 bits of it modulo 200\n"
+    "  --effect=NAME|N    start with this effect: scroll, drip, smear, crumble, bands, peel,\n"
+    "                     pinch, or its number 0 to 6; it chooses the lowest clock whose seed\n"
+    "                     draws that effect first, and is exactly that --clock (so not with it)\n"
+    "  --ticks=N          drawing ticks to run, 10 ms of saver time each (default 600)\n"
+    "  --minute-every=K   the minute timer fires after every K-th tick (default 6000)\n"
+    "  --config-dir=DIR   where control.ini is read\n"
+    "  --out=FILE.png     the screen after the last tick\n"
+    "  --frames=DIR       numbered PNG frames, one every F ticks\n"
+    "  --gif=FILE.gif     an animated GIF, one frame every F ticks\n"
+    "  --every=F          ticks between frames (default 10)\n"
+    "  -h, --help         show this help and exit\n"
+    "      --version      show the version and exit\n"
+    "\n"
+    "A value follows its option after '=' or as the next argument; options may be shortened\n"
+    "while they stay unambiguous. Without --out, --frames or --gif nothing is written.\n"
+    "On a terminal, a run that takes over a second shows its progress on stderr.\n"
+    "Exit status: 0 when the run went through; 1 when a file could not be read or written, or\n"
+    "the saver ended with an error; 2 for a command line that cannot be run.\n";
 
 const char* const kEffectNames[] = {"scroll", "drip", "smear", "crumble",
                                     "falling bands", "peel", "pinch"};
@@ -90,9 +108,11 @@ int render(const Options& options) {
     // The picture of the last tick is taken before the window goes, and only to be written: at
     // the largest size it is a quarter of a gigabyte.
     std::optional<Surface> last;
+    ProgressLine progress(stderr, options.ticks);
     auto record = [&](long tick) {
         after_tick(tick);
         if (options.out && tick == options.ticks) last = screen_display.screen().clone();
+        progress.update(tick);
     };
 
     auto started = std::chrono::steady_clock::now();
@@ -106,6 +126,7 @@ int render(const Options& options) {
 
     if (options.out) write_png(last ? *last : screen_display.screen(), *options.out);
     if (options.gif) gif.close();
+    progress.finish();
 
     std::string names;
     for (int effect : effects_run) {
@@ -129,14 +150,26 @@ int main(int argc, char** argv) {
     try {
         options = render_tool::parse(argc, argv);
     } catch (const HelpWanted&) {
-        std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
+        return 0;
+    } catch (const VersionWanted&) {
+        std::puts("morvelle-render " MORVELLE_VERSION);
         return 0;
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "morvelle-render: %s\n", error.what());
-        std::fputs(kUsage, stderr);
+        std::fprintf(stderr, "morvelle-render: %s\n%sTry 'morvelle-render --help' for more.\n",
+                     error.what(), kUsage);
         return kUsageError;
     }
     try {
+        if (options.effect) {
+            options.clock = render_tool::lowest_clock_drawing(*options.effect);
+            const std::string_view name = render_tool::kEffectOptionNames[*options.effect];
+            std::fprintf(stderr, "morvelle-render: --effect %.*s is --clock %u\n",
+                         static_cast<int>(name.size()), name.data(), options.clock);
+        }
+        if (!options.out && !options.frames && !options.gif)
+            std::fputs("morvelle-render: no --out, --frames or --gif: nothing will be written\n",
+                       stderr);
         return render(options);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "morvelle-render: %s\n", error.what());
