@@ -26,7 +26,7 @@
 #error "MORVELLE_INSTALLED_HELP_DIR must name the installed data folder"
 #endif
 #ifndef MORVELLE_SOURCE_HELP_DIR
-#error "MORVELLE_SOURCE_HELP_DIR must name the source tree's resources/help"
+#error "MORVELLE_SOURCE_HELP_DIR must name the source tree's program/resources/help"
 #endif
 
 using namespace win16::detail;
