@@ -4,6 +4,7 @@
 // Sections: instances and modules; the message queue; input; cursor; changes. Windows,
 // activation and focus are in user/windows.cpp.
 #include "platform.h"
+#include "kernel/ansi_case.h"
 #include "user/controls/controls.h"
 
 #include <algorithm>
@@ -81,7 +82,7 @@ FARPROC Platform::find_export(HMODULE module, const std::string& name) const {
 
 UINT Platform::register_message(const std::string& text) {
     if (text.empty()) return 0;
-    auto key = lower_ascii(text);
+    auto key = ansi_lower_text(text);
     auto found = m_registered.find(key);
     if (found != m_registered.end()) return found->second;
     if (m_registered.size() >= 0x3FFF) return 0;

@@ -161,7 +161,7 @@ private:
 
     std::map<HINSTANCE, RESOURCEMODULE> m_instances;
     std::map<HMODULE, std::map<std::string, FARPROC>> m_modules;
-    std::map<std::string, UINT> m_registered;  // by lower-case text
+    std::map<std::string, UINT> m_registered;  // by the lower-case form of the text
 
     POINT m_cursor{0, 0};
     POINT m_last_message_position{0, 0};

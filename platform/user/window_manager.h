@@ -14,7 +14,8 @@ namespace win16::detail {
 
 class WindowManager {
 public:
-    // Classes are found by name without regard to letter case; 0 when the name is taken.
+    // Classes are found by name without regard to letter case, as lstrcmpi compares; false when
+    // the name is taken.
     bool register_class(const WindowClass& window_class);
     const WindowClass* find_class(const std::string& name) const;
 
@@ -69,8 +70,6 @@ private:
     uint32_t m_next_serial = 1;
     uint32_t m_generation = 1;
 };
-
-std::string lower_ascii(std::string text);
 
 // What is left of `area` once every rectangle of `holes` is taken out of it.
 std::vector<Rect> subtract_rects(const Rect& area, const std::vector<Rect>& holes);
