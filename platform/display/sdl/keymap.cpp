@@ -79,38 +79,6 @@ constexpr std::array<uint16_t, 10> kKeypadNavigation = {0x2D, 0x23, 0x28, 0x22, 
                                                         0x0C, 0x27, 0x24, 0x26, 0x21};
 constexpr uint16_t kVkDecimal = 0x6E;
 
-// Characters 0x80 to 0x9F of code page 1252, by Unicode code point; 0 where the page has none.
-constexpr std::array<char16_t, 32> kHighControls = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-// Decodes the one code point of `text`, or returns -1.
-long single_code_point(std::string_view text) {
-    if (text.empty())
-        return -1;
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(0);
-    size_t length = lead < 0x80           ? 1
-                    : (lead >> 5) == 0x6  ? 2
-                    : (lead >> 4) == 0xE  ? 3
-                    : (lead >> 3) == 0x1E ? 4
-                                          : 0;
-    if (length == 0 || text.size() != length)
-        return -1;
-    static constexpr unsigned char kLeadMask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-    long code = lead & kLeadMask[length];
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
-            return -1;
-        code = (code << 6) | (byte(i) & 0x3F);
-    }
-    static constexpr long kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kSmallest[length])
-        return -1;  // an overlong form
-    return code;
-}
-
 }  // namespace
 
 uint16_t virtual_key_for(SDL_Keycode key, SDL_Scancode scancode, bool num_lock) {
@@ -156,18 +124,6 @@ char control_character(uint16_t virtual_key, bool control) {
     }
     if (control && virtual_key >= 'A' && virtual_key <= 'Z')
         return static_cast<char>(virtual_key - 'A' + 1);
-    return 0;
-}
-
-char ansi_from_utf8(std::string_view text) {
-    long code = single_code_point(text);
-    if (code < 0)
-        return 0;
-    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
-        return static_cast<char>(code);
-    for (size_t i = 0; i < kHighControls.size(); ++i)
-        if (kHighControls[i] != 0 && kHighControls[i] == code)
-            return static_cast<char>(0x80 + i);
     return 0;
 }
 

@@ -1,11 +1,11 @@
 // What a key press means to the program: SDL's key codes turned into Windows virtual-key codes,
-// and typed text turned into the Windows ANSI character set (code page 1252).
+// and the characters of keys that type no text. Typed text becomes code page 1252 through
+// gdi/text/cp1252.h.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
-#include <string_view>
 
 namespace win16::detail {
 
@@ -17,9 +17,5 @@ uint16_t virtual_key_for(SDL_Keycode key, SDL_Scancode scancode, bool num_lock);
 // The character a press types where SDL reports no text: Enter, Tab, Backspace and Escape,
 // and Ctrl with a letter (Ctrl+A is 1), as WM_CHAR carries them; 0 for none.
 char control_character(uint16_t virtual_key, bool control);
-
-// The code page 1252 character for UTF-8 text of one character; 0 when the text is longer,
-// malformed, or has no such character.
-char ansi_from_utf8(std::string_view text);
 
 }  // namespace win16::detail

@@ -1,5 +1,7 @@
-// Code page 1252 to Unicode.
+// Code page 1252 to Unicode, and to and from UTF-8.
 #include "gdi/text/cp1252.h"
+
+#include <iterator>
 
 namespace win16::detail {
 
@@ -11,10 +13,68 @@ constexpr char32_t kHigh[32] = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98-9F
 };
+
+// Decodes the one code point of `text`, or returns -1.
+long single_code_point(std::string_view text) {
+    if (text.empty())
+        return -1;
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(0);
+    size_t length = lead < 0x80           ? 1
+                    : (lead >> 5) == 0x6  ? 2
+                    : (lead >> 4) == 0xE  ? 3
+                    : (lead >> 3) == 0x1E ? 4
+                                          : 0;
+    if (length == 0 || text.size() != length)
+        return -1;
+    static constexpr unsigned char kLeadMask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    long code = lead & kLeadMask[length];
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return -1;
+        code = (code << 6) | (byte(i) & 0x3F);
+    }
+    static constexpr long kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[length])
+        return -1;  // an overlong form
+    return code;
+}
 }  // namespace
 
 char32_t cp1252_to_unicode(uint8_t byte) {
     return byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : byte;
+}
+
+std::string utf8_from_ansi(std::string_view text) {
+    std::string utf8;
+    for (unsigned char byte : text) {
+        char32_t c = cp1252_to_unicode(byte);
+        if (c == 0)
+            continue;
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | (c >> 12));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+char ansi_from_utf8(std::string_view text) {
+    long code = single_code_point(text);
+    if (code < 0)
+        return 0;
+    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
+        return static_cast<char>(code);
+    for (size_t i = 0; i < std::size(kHigh); ++i)
+        if (kHigh[i] != 0 && kHigh[i] == static_cast<char32_t>(code))
+            return static_cast<char>(0x80 + i);
+    return 0;
 }
 
 }  // namespace win16::detail

@@ -1,5 +1,6 @@
 // Keys as Windows codes them, and typed text in code page 1252.
 #include "display/sdl/keymap.h"
+#include "gdi/text/cp1252.h"
 
 #include <gtest/gtest.h>
 
