@@ -8,17 +8,14 @@
 //
 // Exit codes besides the program's own: 255 when the platform cannot start or its display
 // fails under it; 128 + N when signal N (SIGTERM, SIGINT, SIGHUP) ended the run.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <exception>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "desktop/builtin/builtin_desktop.h"
@@ -81,33 +78,6 @@ std::unique_ptr<Platform> start_headless() {
         std::make_unique<RealClock>());
 }
 
-// GetTickCount counts milliseconds since the system started, as it did on Windows, so the
-// seed the saver takes from it differs from run to run; a clock that started with the process
-// would give nearly every run the same first effect.
-class UptimeClock final : public Clock {
-  public:
-    uint32_t now() const override {
-        timespec since_boot{};
-        clock_gettime(CLOCK_MONOTONIC, &since_boot);
-        auto ms = static_cast<uint32_t>(static_cast<uint64_t>(since_boot.tv_sec) * 1000 +
-                                        since_boot.tv_nsec / 1000000);
-        if (!m_first)
-            m_first = ms;
-        return ms;
-    }
-    // The first reading of the run, which the saver takes for its seed (MORVELLE_STATS).
-    std::optional<uint32_t> first_reading() const { return m_first; }
-    void sleep_until(uint32_t deadline) override {
-        int32_t wait = static_cast<int32_t>(deadline - now());
-        if (wait > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
-    }
-    bool is_virtual() const override { return false; }
-
-  private:
-    mutable std::optional<uint32_t> m_first;
-};
-
 bool wayland_session() {
     const char* session = std::getenv("XDG_SESSION_TYPE");
     return (session && std::strcmp(session, "wayland") == 0) || std::getenv("WAYLAND_DISPLAY");
@@ -149,7 +119,7 @@ std::unique_ptr<Platform> start_sdl_configuration(SdlDisplay*& display) {
     options.video_drivers = wayland_session() ? "wayland,x11" : "x11";
     auto sdl = std::make_unique<SdlDisplay>(options, plain_desktop);
     display = sdl.get();
-    return std::make_unique<Platform>(std::move(sdl), std::make_unique<UptimeClock>());
+    return std::make_unique<Platform>(std::move(sdl), std::make_unique<RealClock>());
 }
 
 // The window takes the caption of the program's first unowned window with one, the dialog
@@ -202,7 +172,7 @@ std::unique_ptr<Platform> start_sdl(SdlDisplay*& display) {
     };
     auto sdl = std::make_unique<SdlDisplay>(options, desktop);
     display = sdl.get();
-    return std::make_unique<Platform>(std::move(sdl), std::make_unique<UptimeClock>());
+    return std::make_unique<Platform>(std::move(sdl), std::make_unique<RealClock>());
 }
 
 // What MORVELLE_STATS collects about the drawing ticks, for the end-to-end benchmark.
@@ -244,7 +214,7 @@ void write_stats(const char* path, const TickStats& ticks, const SdlDisplay* dis
     out << "{\"ticks\": " << ticks.ticks << ", \"first_tick_ms\": " << ticks.first
         << ", \"last_tick_ms\": " << ticks.last << ", \"most_late_ms\": " << ticks.most_late
         << ", \"late_over_5ms\": " << ticks.late_over_5ms;
-    if (auto* uptime = dynamic_cast<const UptimeClock*>(&clock); uptime && uptime->first_reading())
+    if (auto* uptime = dynamic_cast<const RealClock*>(&clock); uptime && uptime->first_reading())
         out << ", \"first_clock_ms\": " << *uptime->first_reading();
     if (display) {
         const PresentStats& s = display->stats();
