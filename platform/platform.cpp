@@ -22,12 +22,14 @@ constexpr uint32_t kDoubleClickMs = 500;    // the system's double-click time
 constexpr int kDoubleClickDistance = 2;     // half the double-click rectangle, in pixels
 constexpr size_t kMaxChangedRects = 4096;   // beyond this, changes merge into one rectangle
 constexpr size_t kRecentChangesChecked = 8; // how far back a new change looks for one holding it
-constexpr UINT kHitClient = 1;              // HTCLIENT, the hit-test code of WM_SETCURSOR
 
 bool is_client_mouse_message(UINT message) {
     return message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK;
 }
-bool is_frame_mouse_message(UINT message) { return message >= 0x00A0 && message <= 0x00A9; }
+// The frame's forms of the client mouse messages, in the same order.
+bool is_frame_mouse_message(UINT message) {
+    return message >= WM_NCMOUSEMOVE && message <= WM_NCMOUSEMOVE + (WM_MBUTTONDBLCLK - WM_MOUSEMOVE);
+}
 bool is_mouse_message(UINT message) {
     return is_client_mouse_message(message) || is_frame_mouse_message(message);
 }
@@ -111,9 +113,9 @@ bool Platform::take_posted(MSG& msg, HWND filter, UINT first, UINT last, bool re
         msg = *it;
         if (remove) m_posted.erase(it);
         if (remove && is_mouse_message(msg.message) && m_windows.exists(msg.hwnd)) {
-            WORD hit = is_frame_mouse_message(msg.message) ? msg.wParam : kHitClient;
+            WORD hit = is_frame_mouse_message(msg.message) ? msg.wParam : static_cast<WORD>(HTCLIENT);
             UINT client_form = is_frame_mouse_message(msg.message)
-                                   ? static_cast<UINT>(msg.message - 0x00A0 + WM_MOUSEMOVE)
+                                   ? static_cast<UINT>(msg.message - WM_NCMOUSEMOVE + WM_MOUSEMOVE)
                                    : msg.message;
             send(msg.hwnd, WM_SETCURSOR, msg.hwnd, MAKELPARAM(hit, client_form));
         }
@@ -351,9 +353,9 @@ bool Platform::key_down(int virtual_key) const {
         case VK_SHIFT: return m_shift;
         case VK_CONTROL: return m_control;
         case VK_MENU: return m_alt;
-        case 0x01: return m_buttons[0];  // VK_LBUTTON
-        case 0x02: return m_buttons[1];  // VK_RBUTTON
-        case 0x04: return m_buttons[2];  // VK_MBUTTON
+        case VK_LBUTTON: return m_buttons[0];
+        case VK_RBUTTON: return m_buttons[1];
+        case VK_MBUTTON: return m_buttons[2];
         default: return m_keys_down.count(static_cast<WPARAM>(virtual_key)) > 0;
     }
 }
