@@ -17,7 +17,7 @@ bool resolve(HDC handle, Target& target) {
         target.clips = std::span<const Rect>(&target.whole, 1);
         return true;
     }
-    Surface& screen = p.screen();
+    Surface& screen = p.display().screen();
     target.surface = &screen;
     target.screen = true;
     if (dc->window == 0) {
@@ -56,7 +56,7 @@ Pixel colour_pixel(COLORREF colour) {
 void note_change(const Target& target, const Rect& area) {
     if (!target.screen) return;
     Platform& p = Platform::current();
-    for (const Rect& clip : target.clips) p.mark_changed(area.intersect(clip));
+    for (const Rect& clip : target.clips) p.screen_changes().mark(area.intersect(clip));
 }
 
 void fill(const Target& target, const Rect& area, Pixel colour) {

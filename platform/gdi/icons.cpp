@@ -254,7 +254,7 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
     const UINT id = static_cast<UINT>(number);
     if (instance == 0)
         return handle_of(system_icon(id));
-    const RESOURCEMODULE* resources = Platform::current().resources_of(instance);
+    const RESOURCEMODULE* resources = Platform::current().modules().resources_of(instance);
     if (!resources)
         return 0;
     for (size_t i = 0; i < resources->iconCount; ++i)

@@ -27,6 +27,7 @@
 #include "startup/configuration_window.h"
 #include "startup/instance_lock.h"
 #include "startup/startup.h"
+#include "user/controls/controls.h"
 
 using namespace win16::detail;
 
@@ -126,7 +127,7 @@ std::unique_ptr<Platform> start_sdl_configuration(SdlDisplay*& display) {
 // that the user sees first; MORVELLE_WINDOW keeps the name "Morvelle", for scripts that look
 // for it.
 void name_window_after_program(Platform& platform, SdlDisplay& display) {
-    platform.on_window_shown([&platform, &display, named = false](HWND handle) mutable {
+    platform.windows().on_window_shown([&platform, &display, named = false](HWND handle) mutable {
         const Window* window = platform.windows().find(handle);
         if (named || !window || window->is_child() || window->owner || !window->has_caption())
             return;
@@ -185,7 +186,7 @@ struct TickStats {
 };
 
 void watch_ticks(Platform& platform, TickStats& stats) {
-    platform.set_dispatch_observer([&platform, &stats](const MSG& msg) {
+    platform.queue().set_dispatch_observer([&platform, &stats](const MSG& msg) {
         if (msg.message != WM_TIMER || msg.wParam != kDrawTimerId)
             return;
         const Timer* timer = platform.timers().find(msg.hwnd, kDrawTimerId);
@@ -270,6 +271,7 @@ int main(int argc, char** argv) {
         return kCannotStart;
     }
 
+    register_control_classes();
     const char* stats_path = std::getenv("MORVELLE_STATS");
     TickStats ticks;
     if (stats_path && *stats_path)
@@ -284,7 +286,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "morvelle: %s\n", error.what());
         code = kCannotStart;
     }
-    platform->set_dispatch_observer({});
+    platform->queue().set_dispatch_observer({});
     if (stats_path && *stats_path)
         write_stats(stats_path, ticks, sdl, platform->clock());
     // The display goes first, giving the keyboard, the pointer and the screen back.

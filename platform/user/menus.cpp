@@ -196,10 +196,10 @@ void track_system_menu(HWND owner) {
                                 window->rect.top + frame + kCaptionHeight, kMenuMinWidth + 40,
                                 height, owner, 0, 0, nullptr);
     // The menu shows without taking the activation from its window.
-    p.show_window(popup, true, /*activate=*/false);
+    p.windows().show_window(popup, true, /*activate=*/false);
     UINT chosen = 0;
     bool done = false;
-    HWND capture_before = p.set_capture(popup);
+    HWND capture_before = p.windows().set_capture(popup);
     while (!done) {
         MSG msg;
         if (!GetMessage(&msg, 0, 0, 0)) {
@@ -240,7 +240,7 @@ void track_system_menu(HWND owner) {
             case WM_MOUSEMOVE:
             case WM_LBUTTONDOWN:
             case WM_LBUTTONUP: {
-                POINT at = p.cursor();
+                POINT at = p.queue().cursor();
                 const Window* w = p.windows().find(popup);
                 Rect client = w->client_rect();
                 bool inside = client.contains(at.x, at.y);
@@ -259,7 +259,7 @@ void track_system_menu(HWND owner) {
         }
     }
     g_open = nullptr;
-    p.set_capture(capture_before);
+    p.windows().set_capture(capture_before);
     DestroyWindow(popup);
     if (chosen && IsWindow(owner)) PostMessage(owner, WM_SYSCOMMAND, chosen, 0);
 }

@@ -98,7 +98,7 @@ void run_move_loop(HWND handle, Step&& step) {
     const Window* window = p.windows().find(handle);
     if (!window) return;
     const Rect start = window->rect;
-    HWND capture_before = p.set_capture(handle);
+    HWND capture_before = p.windows().set_capture(handle);
     for (bool done = false; !done && p.windows().exists(handle);) {
         MSG msg;
         if (!GetMessage(&msg, 0, 0, 0)) {
@@ -110,7 +110,7 @@ void run_move_loop(HWND handle, Step&& step) {
             case MoveStep::Continue: break;
             case MoveStep::Done: done = true; break;
             case MoveStep::Cancel:
-                p.move_window(handle, start);
+                p.windows().move_window(handle, start);
                 done = true;
                 break;
             case MoveStep::Dispatch:
@@ -118,19 +118,19 @@ void run_move_loop(HWND handle, Step&& step) {
                 break;
         }
     }
-    p.set_capture(capture_before);
+    p.windows().set_capture(capture_before);
 }
 
 }  // namespace
 
 void drag_window(HWND handle) {
     Platform& p = Platform::current();
-    const POINT grab = p.cursor();
+    const POINT grab = p.queue().cursor();
     run_move_loop(handle, [&](const MSG& msg, const Rect& start) {
         switch (msg.message) {
             case WM_MOUSEMOVE: {
-                POINT at = p.cursor();
-                p.move_window(handle, start.offset(at.x - grab.x, at.y - grab.y));
+                POINT at = p.queue().cursor();
+                p.windows().move_window(handle, start.offset(at.x - grab.x, at.y - grab.y));
                 return MoveStep::Continue;
             }
             case WM_LBUTTONUP: return MoveStep::Done;
@@ -164,7 +164,7 @@ void keyboard_move(HWND handle) {
             case VK_DOWN: dy = kKeyboardMoveStep; break;
             default: return MoveStep::Continue;
         }
-        p.move_window(handle, window->rect.offset(dx, dy));
+        p.windows().move_window(handle, window->rect.offset(dx, dy));
         return MoveStep::Continue;
     });
 }

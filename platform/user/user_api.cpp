@@ -37,11 +37,11 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                     void* /*createParam*/) {
     if (!className) return 0;
-    return platform().create_window(exStyle, className, windowName ? windowName : "", style, x, y,
+    return platform().windows().create_window(exStyle, className, windowName ? windowName : "", style, x, y,
                                     width, height, parent, menu, instance);
 }
 
-BOOL DestroyWindow(HWND window) { return platform().destroy_window(window) ? TRUE : FALSE; }
+BOOL DestroyWindow(HWND window) { return platform().windows().destroy_window(window) ? TRUE : FALSE; }
 
 BOOL IsWindow(HWND window) { return platform().windows().exists(window) ? TRUE : FALSE; }
 
@@ -49,7 +49,7 @@ BOOL ShowWindow(HWND window, int command) {
     const Window* found = platform().windows().find(window);
     if (!found) return FALSE;
     BOOL was_visible = found->visible ? TRUE : FALSE;
-    platform().show_window(window, command != SW_HIDE);
+    platform().windows().show_window(window, command != SW_HIDE);
     return was_visible;
 }
 
@@ -75,7 +75,7 @@ LRESULT default_system_command(HWND window, WPARAM command, LPARAM lParam) {
         case SC_NEXTWINDOW:
         case SC_PREVWINDOW:
             if (HWND next = win16::detail::next_top_level(window, command == SC_NEXTWINDOW))
-                p.activate(next);
+                p.windows().activate(next);
             break;
         default: break;  // no task list, no screen saver of the system's own
     }
@@ -202,12 +202,12 @@ void GetWindowRect(HWND window, RECT* rect) {
     *rect = found ? to_rect(found->rect) : RECT{0, 0, 0, 0};
 }
 
-HWND GetActiveWindow() { return platform().windows().active; }
-HWND SetFocus(HWND window) { return platform().set_focus(window); }
-HWND GetFocus() { return platform().windows().focus; }
+HWND GetActiveWindow() { return platform().windows().active(); }
+HWND SetFocus(HWND window) { return platform().windows().set_focus(window); }
+HWND GetFocus() { return platform().windows().focus(); }
 
 void InvalidateRect(HWND window, const RECT* /*rect*/, BOOL erase) {
-    platform().invalidate(window, erase != FALSE);
+    platform().windows().invalidate(window, erase != FALSE);
 }
 
 void UpdateWindow(HWND window) {
@@ -230,7 +230,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     // A parent paints under its children, so they paint again after it, even those that
     // painted themselves early.
     for (HWND child : p.windows().children_of(window))
-        if (p.windows().is_shown(child)) p.invalidate_tree(child, false);
+        if (p.windows().is_shown(child)) p.windows().invalidate_tree(child, false);
     return dc;
 }
 
@@ -240,14 +240,14 @@ void EndPaint(HWND window, const PAINTSTRUCT* paint) {
 
 BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
     MSG taken;
-    platform().get_message(taken, window, first, last, true, true);
+    platform().queue().get_message(taken, window, first, last, true, true);
     if (msg) *msg = taken;
     return taken.message == WM_QUIT ? FALSE : TRUE;
 }
 
 BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
     MSG taken;
-    if (!platform().get_message(taken, window, first, last, (remove & PM_REMOVE) != 0, false))
+    if (!platform().queue().get_message(taken, window, first, last, (remove & PM_REMOVE) != 0, false))
         return FALSE;
     if (msg) *msg = taken;
     return TRUE;
@@ -255,30 +255,30 @@ BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
 
 BOOL TranslateMessage(const MSG* msg) {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
-    char typed = platform().character_of(msg->wParam);
+    char typed = platform().queue().character_of(msg->wParam);
     if (typed == 0) return FALSE;
     UINT message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
     PostMessage(msg->hwnd, message, static_cast<unsigned char>(typed), msg->lParam);
     return TRUE;
 }
 
-LONG DispatchMessage(const MSG* msg) { return msg ? platform().dispatch(*msg) : 0; }
+LONG DispatchMessage(const MSG* msg) { return msg ? platform().queue().dispatch(*msg) : 0; }
 
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Platform& p = platform();
     if (window && !p.windows().exists(window)) return FALSE;
-    p.post(MSG{window, message, wParam, lParam, p.clock().now(), p.cursor()});
+    p.queue().post(MSG{window, message, wParam, lParam, p.clock().now(), p.queue().cursor()});
     return TRUE;
 }
 
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return platform().send(window, message, wParam, lParam);
+    return platform().windows().send(window, message, wParam, lParam);
 }
 
-void PostQuitMessage(int exitCode) { platform().post_quit(exitCode); }
+void PostQuitMessage(int exitCode) { platform().queue().post_quit(exitCode); }
 
 UINT RegisterWindowMessage(LPCSTR text) {
-    return text ? platform().register_message(text) : 0;
+    return text ? platform().queue().register_message(text) : 0;
 }
 
 UINT SetTimer(HWND window, UINT id, UINT periodMs, TIMERPROC proc) {
@@ -290,19 +290,19 @@ UINT SetTimer(HWND window, UINT id, UINT periodMs, TIMERPROC proc) {
 BOOL KillTimer(HWND window, UINT id) { return platform().timers().kill(window, id) ? TRUE : FALSE; }
 
 void GetCursorPos(POINT* point) {
-    if (point) *point = platform().cursor();
+    if (point) *point = platform().queue().cursor();
 }
 
-void SetCursorPos(int x, int y) { platform().set_cursor_pos(x, y); }
+void SetCursorPos(int x, int y) { platform().queue().set_cursor_pos(x, y); }
 
-HCURSOR SetCursor(HCURSOR cursor) { return platform().set_cursor(cursor); }
+HCURSOR SetCursor(HCURSOR cursor) { return platform().queue().set_cursor(cursor); }
 
 int GetSystemMetrics(int index) {
     Platform& p = platform();
     switch (index) {
-        case SM_CXSCREEN: return p.screen().width();
-        case SM_CYSCREEN: return p.screen().height();
-        case SM_PENWINDOWS: return p.pen_module;
+        case SM_CXSCREEN: return p.display().screen().width();
+        case SM_CYSCREEN: return p.display().screen().height();
+        case SM_PENWINDOWS: return p.modules().pen_module();
         default: return 0;
     }
 }

@@ -29,7 +29,7 @@ int GetWindowTextLength(HWND window) {
 }
 
 BOOL EnableWindow(HWND window, BOOL enable) {
-    return platform().enable_window(window, enable != FALSE) ? TRUE : FALSE;
+    return platform().windows().enable_window(window, enable != FALSE) ? TRUE : FALSE;
 }
 
 BOOL IsWindowEnabled(HWND window) {
@@ -48,7 +48,7 @@ void MoveWindow(HWND window, int x, int y, int width, int height, BOOL /*repaint
             x += parent->client_rect().left;
             y += parent->client_rect().top;
         }
-    p.move_window(window, Rect{x, y, x + std::max(width, 0), y + std::max(height, 0)});
+    p.windows().move_window(window, Rect{x, y, x + std::max(width, 0), y + std::max(height, 0)});
 }
 
 HWND GetParent(HWND window) {
@@ -81,12 +81,12 @@ void ValidateRect(HWND window, const RECT* /*rect*/) {
     }
 }
 
-HWND SetCapture(HWND window) { return platform().set_capture(window); }
-void ReleaseCapture() { platform().set_capture(0); }
-HWND GetCapture() { return platform().capture(); }
+HWND SetCapture(HWND window) { return platform().windows().set_capture(window); }
+void ReleaseCapture() { platform().windows().set_capture(0); }
+HWND GetCapture() { return platform().windows().capture(); }
 
 DWORD GetMessagePos() {
-    POINT where = platform().last_message_position();
+    POINT where = platform().queue().last_message_position();
     return static_cast<DWORD>(MAKELONG(static_cast<WORD>(where.x), static_cast<WORD>(where.y)));
 }
 
@@ -97,7 +97,7 @@ BOOL PtInRect(const RECT* rect, POINT point) {
                : FALSE;
 }
 
-int GetKeyState(int virtualKey) { return platform().key_down(virtualKey) ? -128 : 0; }
+int GetKeyState(int virtualKey) { return platform().queue().key_down(virtualKey) ? -128 : 0; }
 
 void MessageBeep(UINT /*type*/) { platform().display().beep(); }
 

@@ -1,4 +1,5 @@
-// The window manager.
+// The window manager's table: classes, windows, the stacking order and what each window shows
+// of itself. What is done to windows is in windows.cpp.
 #include "user/window_manager.h"
 
 #include <algorithm>
@@ -73,8 +74,8 @@ void WindowManager::remove(HWND handle) {
     m_stacking.erase(std::remove(m_stacking.begin(), m_stacking.end(), handle), m_stacking.end());
     m_windows.erase(handle);
     layout_changed();
-    if (active == handle) active = 0;
-    if (focus == handle) focus = 0;
+    if (m_active == handle) m_active = 0;
+    if (m_focus == handle) m_focus = 0;
 }
 
 Window* WindowManager::find(HWND handle) {

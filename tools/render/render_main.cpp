@@ -18,6 +18,7 @@
 #include "imaging/gif_writer.h"
 #include "imaging/png_image.h"
 #include "startup/startup.h"
+#include "user/controls/controls.h"
 
 using namespace win16::detail;
 namespace fs = std::filesystem;
@@ -124,6 +125,7 @@ int render(const Options& options) {
     auto display = std::make_unique<HeadlessDisplay>(std::move(desktop));
     HeadlessDisplay& screen_display = *display;
     Platform platform(std::move(display), std::make_unique<VirtualClock>(options.clock));
+    register_control_classes();
 
     if (options.frames) fs::create_directories(*options.frames);
     GifWriter gif;

@@ -12,7 +12,7 @@ using namespace win16::detail;
 namespace {
 
 const DIALOGRESOURCE* find_template(HINSTANCE instance, LPCSTR name) {
-    const RESOURCEMODULE* resources = Platform::current().resources_of(instance);
+    const RESOURCEMODULE* resources = Platform::current().modules().resources_of(instance);
     auto id = reinterpret_cast<uintptr_t>(name);
     // Templates are named by number, as MAKEINTRESOURCE makes them.
     if (!resources || id > 0xFFFF) return nullptr;

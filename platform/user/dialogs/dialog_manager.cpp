@@ -53,6 +53,13 @@ DialogState* DialogTable::find(HWND dialog) {
     return found == m_dialogs.end() ? nullptr : &found->second;
 }
 
+bool DialogTable::keep_focus_until_activated(HWND top_level, HWND control) {
+    DialogState* dialog = find(top_level);
+    if (!dialog) return false;
+    dialog->saved_focus = control;
+    return true;
+}
+
 // --- Creation from a template ----------------------------------------------------------------
 
 void register_dialog_class() {
@@ -168,7 +175,7 @@ int run_modal(HWND dialog, HWND owner) {
     // The owner takes the activation back before the dialog goes.
     if (owner_was_enabled && IsWindow(owner)) EnableWindow(owner, TRUE);
     if (IsWindow(dialog)) {
-        if (owner && IsWindow(owner) && GetActiveWindow() == dialog) p.activate(owner);
+        if (owner && IsWindow(owner) && GetActiveWindow() == dialog) p.windows().activate(owner);
         DestroyWindow(dialog);
     }
     return result;
@@ -263,7 +270,7 @@ bool handle_mnemonic(HWND dialog, char typed) {
     char letter = static_cast<char>(ansi_lower(static_cast<uint8_t>(typed)));
     if (!letter) return false;
     std::vector<HWND> controls = p.windows().children_of(dialog);
-    auto focus_at = std::find(controls.begin(), controls.end(), p.windows().focus);
+    auto focus_at = std::find(controls.begin(), controls.end(), p.windows().focus());
     size_t start = focus_at == controls.end() ? 0 : static_cast<size_t>(focus_at - controls.begin()) + 1;
     for (size_t i = 0; i < controls.size(); ++i) {
         size_t index = (start + i) % controls.size();
@@ -315,7 +322,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
         case WM_KEYDOWN: {
             LRESULT code = dialog_code(msg->hwnd, msg);
             if (code & DLGC_WANTALLKEYS) break;
-            HWND focus = p.windows().focus;
+            HWND focus = p.windows().focus();
             switch (msg->wParam) {
                 case VK_TAB:
                     if (code & DLGC_WANTTAB) break;
@@ -354,12 +361,12 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
             if (handle_mnemonic(dialog, static_cast<char>(msg->wParam))) return TRUE;
             break;
     }
-    HWND focus_before = p.windows().focus;
+    HWND focus_before = p.windows().focus();
     TranslateMessage(msg);
     DispatchMessage(msg);
-    if (state_of(dialog) && p.windows().focus != focus_before &&
-        p.windows().is_descendant(p.windows().focus, dialog))
-        update_default_look(dialog, p.windows().focus);
+    if (state_of(dialog) && p.windows().focus() != focus_before &&
+        p.windows().is_descendant(p.windows().focus(), dialog))
+        update_default_look(dialog, p.windows().focus());
     return TRUE;
 }
 
@@ -391,19 +398,19 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             return MAKELONG(static_cast<WORD>(state->default_id), kHasDefaultId);
         case DM_SETDEFID:
             state->default_id = wParam;
-            update_default_look(dialog, p.windows().focus);
+            update_default_look(dialog, p.windows().focus());
             return 1;
         case WM_NEXTDLGCTL:
             if (LOWORD(static_cast<DWORD>(lParam)))
                 focus_control(dialog, static_cast<HWND>(wParam));
             else
-                focus_control(dialog, next_tab_stop(dialog, p.windows().focus, wParam != 0));
+                focus_control(dialog, next_tab_stop(dialog, p.windows().focus(), wParam != 0));
             return 0;
         case WM_ACTIVATE:
             if (wParam == WA_INACTIVE) {
-                if (p.windows().is_descendant(p.windows().focus, dialog)) state->saved_focus = p.windows().focus;
+                if (p.windows().is_descendant(p.windows().focus(), dialog)) state->saved_focus = p.windows().focus();
             } else {
-                HWND focus = p.windows().focus;
+                HWND focus = p.windows().focus();
                 if (!p.windows().is_descendant(focus, dialog)) {
                     HWND back = IsWindow(state->saved_focus) ? state->saved_focus
                                                              : next_tab_stop(dialog, 0, false);

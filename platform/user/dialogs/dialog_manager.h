@@ -30,6 +30,11 @@ public:
     DialogState* find(HWND dialog);
     DialogState& add(HWND dialog) { return m_dialogs[dialog]; }
     void remove(HWND dialog) { m_dialogs.erase(dialog); }
+    // The window manager's focus rule for a top-level window not shown yet: a dialog during its
+    // initialisation takes the focus when it is activated, after the window it comes from has
+    // given up the activation and kept its own focus. True when `top_level` is a dialog, which
+    // then keeps `control` for that.
+    bool keep_focus_until_activated(HWND top_level, HWND control);
 
 private:
     std::map<HWND, DialogState> m_dialogs;

@@ -126,7 +126,7 @@ void refresh_below(HWND viewer, const Rect& area) {
         if (handle == viewer || !window || !window->visible || window->destroying)
             continue;
         if (!window->rect.intersect(area).empty())
-            p.invalidate_tree(handle, true);
+            p.windows().invalidate_tree(handle, true);
     }
 }
 
