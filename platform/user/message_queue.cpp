@@ -22,7 +22,8 @@ bool is_client_mouse_message(UINT message) {
 }
 // The frame's forms of the client mouse messages, in the same order.
 bool is_frame_mouse_message(UINT message) {
-    return message >= WM_NCMOUSEMOVE && message <= WM_NCMOUSEMOVE + (WM_MBUTTONDBLCLK - WM_MOUSEMOVE);
+    return message >= WM_NCMOUSEMOVE &&
+           message <= WM_NCMOUSEMOVE + (WM_MBUTTONDBLCLK - WM_MOUSEMOVE);
 }
 bool is_mouse_message(UINT message) {
     return is_client_mouse_message(message) || is_frame_mouse_message(message);
@@ -69,7 +70,8 @@ bool MessageQueue::take_posted(MSG& msg, HWND filter, UINT first, UINT last, boo
         msg = *it;
         if (remove) m_posted.erase(it);
         if (remove && is_mouse_message(msg.message) && m_windows.exists(msg.hwnd)) {
-            WORD hit = is_frame_mouse_message(msg.message) ? msg.wParam : static_cast<WORD>(HTCLIENT);
+            WORD hit =
+                is_frame_mouse_message(msg.message) ? msg.wParam : static_cast<WORD>(HTCLIENT);
             UINT client_form = is_frame_mouse_message(msg.message)
                                    ? static_cast<UINT>(msg.message - WM_NCMOUSEMOVE + WM_MOUSEMOVE)
                                    : msg.message;
@@ -103,7 +105,8 @@ bool MessageQueue::make_timer(MSG& msg, HWND filter, bool remove) {
     return true;
 }
 
-bool MessageQueue::get_message(MSG& msg, HWND filter, UINT first, UINT last, bool remove, bool wait) {
+bool MessageQueue::get_message(MSG& msg, HWND filter, UINT first, UINT last, bool remove,
+                               bool wait) {
     for (;;) {
         pump_input();
         if (take_posted(msg, filter, first, last, remove)) {
@@ -253,7 +256,8 @@ void MessageQueue::post_input(const InputEvent& event) {
             UINT message = down ? kDown[button] : static_cast<UINT>(kDown[button] + 1);
             if (down) {
                 HWND target = m_windows.window_at(m_cursor.x, m_cursor.y);
-                const Window* window = m_windows.find(m_windows.capture() ? m_windows.capture() : target);
+                HWND capture = m_windows.capture();
+                const Window* window = m_windows.find(capture ? capture : target);
                 uint32_t now = m_clock.now();
                 bool close_in_time = m_last_click.button == button &&
                                      now - m_last_click.time <= kDoubleClickMs;
