@@ -58,9 +58,9 @@ private:
     TimerTable m_timers;
     WindowManager m_windows;
     MessageQueue m_queue;
+    MessageFilterHooks m_hooks;
     DialogTable m_dialogs;
     MenuTable m_menus;
-    MessageFilterHooks m_hooks;
     GdiTable m_gdi;
     ModuleTable m_modules;
     FarPointerTable m_far_pointers;

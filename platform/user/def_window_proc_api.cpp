@@ -27,14 +27,14 @@ LRESULT default_system_command(HWND window, WPARAM command, LPARAM lParam) {
     if (!p.menus().command_enabled(window, command)) return 0;
     switch (command) {
         case SC_CLOSE: SendMessage(window, WM_CLOSE, 0, 0); break;
-        case SC_MOVE: win16::detail::keyboard_move(window); break;
+        case SC_MOVE: win16::detail::keyboard_move(p.windows(), p.hooks(), window); break;
         case SC_KEYMENU:
             if (lParam == ' ' && (GetWindowLong(window, GWL_STYLE) & WS_SYSMENU))
-                win16::detail::track_system_menu(window);
+                p.menus().track_system_menu(window);
             break;
         case SC_NEXTWINDOW:
         case SC_PREVWINDOW:
-            if (HWND next = win16::detail::next_top_level(window, command == SC_NEXTWINDOW))
+            if (HWND next = win16::detail::next_top_level(p.windows(), window, command == SC_NEXTWINDOW))
                 p.windows().activate(next);
             break;
         default: break;  // no task list, no screen saver of the system's own
@@ -66,21 +66,23 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_NCPAINT:
-            win16::detail::paint_frame(window);
+            win16::detail::paint_frame(p.windows(), window);
             return 0;
         case WM_NCACTIVATE:
             if (found->caption_active != (wParam != 0)) {
                 found->caption_active = wParam != 0;
                 if (found->has_caption() && p.windows().is_shown(window))
-                    win16::detail::paint_frame(window);
+                    win16::detail::paint_frame(p.windows(), window);
             }
             return 1;
         case WM_NCHITTEST:
-            return win16::detail::hit_test(window, static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))),
+            return win16::detail::hit_test(p.windows(), window,
+                                           static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))),
                                            static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam))));
         case WM_NCLBUTTONDOWN:
-            if (wParam == HTSYSMENU) win16::detail::track_system_menu(window);
-            if (wParam == HTCAPTION) win16::detail::drag_window(window);
+            if (wParam == HTSYSMENU) p.menus().track_system_menu(window);
+            if (wParam == HTCAPTION)
+                win16::detail::drag_window(p.windows(), p.queue(), p.hooks(), window);
             return 0;
         case WM_SYSCOMMAND:
             return default_system_command(window, wParam, lParam);
@@ -106,7 +108,7 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             const char* text = static_cast<const char*>(LParamToPointer(lParam));
             found->text = text ? text : "";
             if (found->has_caption() && p.windows().is_shown(window))
-                win16::detail::paint_frame(window);
+                win16::detail::paint_frame(p.windows(), window);
             return 1;
         }
         case WM_GETTEXT: {
