@@ -44,7 +44,7 @@ public:
     WindowManager& windows() { return m_windows; }
     MessageQueue& queue() { return m_queue; }
     TimerTable& timers() { return m_timers; }
-    DialogTable& dialogs() { return m_dialogs; }
+    DialogManager& dialogs() { return m_dialogs; }
     MenuTable& menus() { return m_menus; }
     MessageFilterHooks& hooks() { return m_hooks; }
     GdiTable& gdi() { return m_gdi; }
@@ -59,7 +59,7 @@ private:
     WindowManager m_windows;
     MessageQueue m_queue;
     MessageFilterHooks m_hooks;
-    DialogTable m_dialogs;
+    DialogManager m_dialogs;
     MenuTable m_menus;
     GdiTable m_gdi;
     ModuleTable m_modules;
