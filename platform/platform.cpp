@@ -16,7 +16,8 @@ Platform::Platform(std::unique_ptr<Display> display, std::unique_ptr<Clock> cloc
       m_windows(m_screen_changes),
       m_queue(*m_display, *m_clock, m_windows, m_timers, m_screen_changes),
       m_dialogs(m_windows, m_hooks),
-      m_menus(m_windows, m_queue, m_hooks) {
+      m_menus(m_windows, m_queue, m_hooks),
+      m_draw_targets(m_gdi, *m_display, m_windows, m_screen_changes) {
     if (g_platform) throw std::logic_error("a platform is already installed");
     g_platform = this;
     m_windows.set_focus_rule([this](HWND top_level, HWND window) {

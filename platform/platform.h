@@ -13,6 +13,7 @@
 
 #include "clock.h"
 #include "display/display.h"
+#include "gdi/draw_target.h"
 #include "gdi/gdi_objects.h"
 #include "kernel/far_pointers.h"
 #include "kernel/module_table.h"
@@ -48,6 +49,7 @@ public:
     MenuTable& menus() { return m_menus; }
     MessageFilterHooks& hooks() { return m_hooks; }
     GdiTable& gdi() { return m_gdi; }
+    DrawTargets& draw_targets() { return m_draw_targets; }
     ModuleTable& modules() { return m_modules; }
     FarPointerTable& far_pointers() { return m_far_pointers; }
 
@@ -62,6 +64,7 @@ private:
     DialogManager m_dialogs;
     MenuTable m_menus;
     GdiTable m_gdi;
+    DrawTargets m_draw_targets;
     ModuleTable m_modules;
     FarPointerTable m_far_pointers;
 };
