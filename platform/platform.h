@@ -41,7 +41,6 @@ public:
 
     Display& display() { return *m_display; }
     Clock& clock() { return *m_clock; }
-    ScreenChanges& screen_changes() { return m_screen_changes; }
     WindowManager& windows() { return m_windows; }
     MessageQueue& queue() { return m_queue; }
     TimerTable& timers() { return m_timers; }
