@@ -181,6 +181,8 @@ HWND WindowManager::set_focus(HWND handle) {
     // activation with it.
     if (handle) {
         HWND top = top_level_of(handle);
+        // A window not shown yet may keep the focus until it is activated, as a dialog
+        // during its initialisation does (the dialog manager's rule).
         if (!is_shown(top) && m_focus_rule && m_focus_rule(top, handle)) return previous;
         if (top != m_active && is_shown(top)) activate(top);
         if (m_focus != previous) previous = m_focus;
