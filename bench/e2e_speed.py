@@ -16,7 +16,7 @@ Figures, each a ratio or a share measured in this run:
   first frame    ms from starting morvelle to its first frame on the screen, grab included
   rss/limit      resident memory / (four frames + 40 MB)
 
-    bench/e2e_speed.py --morvelle build/platform/startup/morvelle [--sizes 1920x1080,3840x2160]
+    bench/e2e_speed.py --morvelle build/morvelle [--sizes 1920x1080,3840x2160]
 """
 import argparse
 import collections

@@ -27,7 +27,7 @@ public:
     SaverFixture(int width, int height)
         : m_platform(std::make_unique<win16::detail::HeadlessDisplay>(patterned_surface(width, height, 7)),
                      std::make_unique<win16::detail::VirtualClock>()) {
-        m_platform.modules().add_instance(saverResources);
+        m_platform.modules().add_instance(*programDefinition.resources);
         WNDCLASS window_class{};
         window_class.lpfnWndProc = DefWindowProc;
         window_class.lpszClassName = "BenchScreen";

@@ -122,9 +122,13 @@ BOOL ConfirmPassword(HWND dialog) {
         SetFocus(newPasswordField);
         return 0;
     }
-    EndDialog(dialog, 1);
     EncodePassword(newPassword);
-    StorePassword(newPassword);
+    if (!StorePassword(newPassword)) {
+        // The password is as it was, and so is the dialog, for another try or Cancel.
+        ReportSaveFailure(dialog, passwordNotSavedText, changePasswordCaption);
+        return 0;
+    }
+    EndDialog(dialog, 1);
     QuitHelpIfStarted(dialog);
     return 1;
 }

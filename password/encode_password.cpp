@@ -74,7 +74,7 @@ BOOL PasswordMatches(LPCSTR encodedTyped, LPCSTR stored) {
     return lstrcmpi(stored, encodedTyped) == 0 ? TRUE : FALSE;
 }
 
-void StorePassword(LPCSTR encoded) {
+BOOL StorePassword(LPCSTR encoded) {
     // The profile reader takes the blanks off both ends of a value and one pair of matching
     // quotes around it. An encoded password may begin and end with the same quote character,
     // as both are in the allowed set, so such a value is written inside one more pair of
@@ -89,12 +89,10 @@ void StorePassword(LPCSTR encoded) {
         if (length >= 2 && (first == '"' || first == '\'') && last == first)
             wrap = TRUE;
     }
-    if (!wrap) {
-        WritePrivateProfileString(sharedSection, passwordKey, encoded, iniFileName);
-        return;
-    }
+    if (!wrap)
+        return WritePrivateProfileString(sharedSection, passwordKey, encoded, iniFileName);
     static_assert(kPasswordMaxLength == 20, "the format below holds the longest password");
     char quoted[kPasswordBufferSize + 2];
     wsprintf(quoted, "\"%.20s\"", encoded);
-    WritePrivateProfileString(sharedSection, passwordKey, quoted, iniFileName);
+    return WritePrivateProfileString(sharedSection, passwordKey, quoted, iniFileName);
 }

@@ -24,8 +24,9 @@ void ScramblePassword(LPSTR text);
 void EncodePassword(LPSTR text);
 // The matching rule: the encoded typed text against the stored value, letter case ignored.
 BOOL PasswordMatches(LPCSTR encodedTyped, LPCSTR stored);
-// Writes an encoded password to control.ini so that it reads back exactly as it is.
-void StorePassword(LPCSTR encoded);
+// Writes an encoded password to control.ini so that it reads back exactly as it is; TRUE when
+// it was written.
+BOOL StorePassword(LPCSTR encoded);
 
 // --- The unlock prompt -----------------------------------------------------------------------
 

@@ -32,7 +32,7 @@ const DIALOGITEM kAboutItems[] = {
     {"static", "\xA9 2025 the Morvelle authors", -1, 30, 20, 95, 13, kItem | SS_LEFT | WS_GROUP},
     {"static", "Ask us about Morvelle and our other savers.", -1, 0, 35, 125, 20,
      kItem | SS_CENTER | WS_GROUP},
-    {"static", "morvelle@example.org", -1, 0, 55, 125, 11, kItem | SS_CENTER | WS_GROUP},
+    {"static", "See the Morvelle README", -1, 0, 55, 125, 11, kItem | SS_CENTER | WS_GROUP},
 };
 
 }  // namespace

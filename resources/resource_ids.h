@@ -1,5 +1,10 @@
-// Identifiers of the program's resources.
+// Identifiers of the program's resources, and the table that holds them.
 #pragma once
+
+#include <win16.h>
+
+// The program's resources, which its definition hands to the host.
+extern const RESOURCEMODULE saverResources;
 
 constexpr unsigned IDS_PWPROTECTED_KEY = 1000;
 constexpr unsigned IDS_INI_FILE = 1001;
@@ -11,6 +16,8 @@ constexpr unsigned IDS_OLD_PASSWORD_WRONG = 1006;
 constexpr unsigned IDS_SAVER_SECTION = 1007;
 constexpr unsigned IDS_NO_HELP_MEMORY = 1008;
 constexpr unsigned IDS_HELP_FILE = 1009;
+constexpr unsigned IDS_OPTIONS_NOT_SAVED = 1010;
+constexpr unsigned IDS_PASSWORD_NOT_SAVED = 1011;
 
 // The password dialogs and their controls.
 constexpr unsigned IDD_CHANGE_PASSWORD = 2000;

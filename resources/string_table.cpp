@@ -22,6 +22,12 @@ const STRINGRESOURCE kStrings[] = {
      "Not enough memory to start Help.\n\nQuit one or more applications to increase available "
      "memory, and then try again."},
     {IDS_HELP_FILE, "control.hlp"},
+    // Shown when a write fails: the file and then the system's reason fill the two %s.
+    {IDS_OPTIONS_NOT_SAVED,
+     "The settings could not be saved in %s:\n%s.\n\nCorrect the problem, and then try again."},
+    {IDS_PASSWORD_NOT_SAVED,
+     "The password could not be saved in %s:\n%s.\n\nThe password has not been changed. Correct "
+     "the problem, and then try again."},
 };
 }  // namespace
 

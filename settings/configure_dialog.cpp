@@ -52,9 +52,15 @@ BOOL SCREENSAVERCONFIGUREDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM
                     // and 0 is stored: the saver then never changes its effect.
                     Restart = static_cast<int16_t>(
                         GetDlgItemInt(dialog, IDC_RESTART_MINUTES, nullptr, FALSE));
-                    StoreSaverOption(saverSection, pwProtectedKey, static_cast<WORD>(PWProtected));
-                    StoreSaverOption(saverSection, kResetKey, static_cast<WORD>(Reset));
-                    StoreSaverOption(saverSection, kRestartKey, static_cast<WORD>(Restart));
+                    // The first write that fails is reported, and the dialog stays for another
+                    // try or Cancel.
+                    if (!StoreSaverOption(saverSection, pwProtectedKey,
+                                          static_cast<WORD>(PWProtected)) ||
+                        !StoreSaverOption(saverSection, kResetKey, static_cast<WORD>(Reset)) ||
+                        !StoreSaverOption(saverSection, kRestartKey, static_cast<WORD>(Restart))) {
+                        ReportSaveFailure(dialog, optionsNotSavedText, saverName);
+                        return TRUE;
+                    }
                     EndDialog(dialog, 1);
                     return TRUE;
 

@@ -23,6 +23,8 @@ extern char oldPasswordWrongText[kMessageTextSize];
 extern char saverSection[kSaverSectionSize];
 extern char noHelpMemoryText[kMessageTextSize];
 extern char helpFileName[kHelpFileNameSize];
+extern char optionsNotSavedText[kMessageTextSize];
+extern char passwordNotSavedText[kMessageTextSize];
 extern const char saverName[];
 
 // The saver options, as 16-bit numbers; Restart is compared as a signed one.
@@ -35,7 +37,12 @@ extern HINSTANCE saverInstance;
 
 void LoadSaverStrings();
 void LoadSaverOptions();
-void StoreSaverOption(LPCSTR section, LPCSTR key, WORD value);
+// TRUE when the option was written.
+BOOL StoreSaverOption(LPCSTR section, LPCSTR key, WORD value);
+// Tells the user in a message box that a write to control.ini failed: `format` is a text of
+// the string table with the file's place and the reason to fill in. Called straight after the
+// failed write, whose reason is the last error only until the next call.
+void ReportSaveFailure(HWND owner, LPCSTR format, LPCSTR caption);
 
 // The keys of the two options whose names are the program's own, not the string table's.
 inline constexpr char kResetKey[] = "Reset";

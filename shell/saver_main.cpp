@@ -1,8 +1,10 @@
-// The program's entry: keeps the instance, registers with the pen extension and the help
-// message, chooses the run mode from the command line and runs it.
+// The program's entry and its definition for the host. The entry keeps the instance, registers
+// with the pen extension and the help message, chooses the run mode from the command line and
+// runs it.
 #include "effects/effects.h"
 #include "resources/resource_ids.h"
 #include "settings/settings.h"
+#include "shell/configuration_window.h"
 #include "shell/shell.h"
 
 HWND saverWindow = 0;
@@ -18,8 +20,10 @@ using RegisterPenAppProc = void (*)(WORD flags, BOOL registering);
 
 enum class RunMode { Saver, ConfigurationOwned, ConfigurationUnowned };
 
+// The command lines that run the saver; the host covers the screen for these alone.
+const LPCSTR kSaverSwitches[] = {"/s", "-s", "s"};
+
 RunMode ChooseRunMode(LPCSTR commandLine) {
-    static const char* const kSaverSwitches[] = {"/s", "-s", "s"};
     static const char* const kConfigureSwitches[] = {"/c", "-c", "c"};
     for (const char* text : kSaverSwitches)
         if (lstrcmpi(commandLine, text) == 0) return RunMode::Saver;
@@ -40,6 +44,18 @@ WORD RunSaver(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
 }
 
 }  // namespace
+
+// What the host needs to know of the saver.
+const PROGRAMDEFINITION programDefinition = {
+    SaverMain,
+    &saverResources,
+    kSaverSwitches,
+    sizeof kSaverSwitches / sizeof kSaverSwitches[0],
+    kConfigurationWindowWidth,
+    kConfigurationWindowHeight,
+    kDrawTimerId,
+    kMinuteTimerId,
+};
 
 WORD SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
                int showCommand) {

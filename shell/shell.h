@@ -3,6 +3,9 @@
 
 #include <win16.h>
 
+// The program's entry, which its definition hands to the host.
+WORD SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand);
+
 extern HWND saverWindow;
 extern UINT helpMessage;
 

@@ -34,6 +34,10 @@ struct InputEvent {
     int button = 0;            // 0 left, 1 right, 2 middle
 };
 
+// What a display puts in InputEvent::character for typed text that code page 1252 cannot hold:
+// ASCII's substitute character, a control character, which no edit control takes.
+constexpr char kUntypableCharacter = 0x1A;
+
 // A position on the screen, in pixels from its top-left corner.
 struct ScreenPoint {
     int x = 0;

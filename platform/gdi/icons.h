@@ -1,16 +1,14 @@
-// Icons: the system's own pictures, drawn here in the era's 16 colours, and the pictures a
-// program's resources carry, both behind 16-bit handles.
+// Icons: the system's own pictures, written as letters of the era's 16 colours, and the pictures
+// a program's resources carry, both behind 16-bit handles.
 //
-// An icon is immutable data that lives as long as the process (the program's resources are
-// linked in, the system's are drawn once), so its handle simply names the picture. Icon handles
+// An icon is immutable data that lives as long as the process (the program's resources and the
+// system's pictures are both linked in), so its handle simply names the picture. Icon handles
 // are odd numbers, which no GDI object or window handle is.
 #pragma once
 
 #include <win16.h>
 
 namespace win16::detail {
-
-constexpr int kIconSize = 32;
 
 // The handle of the icon numbered `name` (MAKEINTRESOURCE): one of the system's for instance 0,
 // else one of the instance's `resources`; 0 when there is none.

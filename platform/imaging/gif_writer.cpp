@@ -10,7 +10,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <system_error>
 
 namespace win16::detail {
 
@@ -115,6 +114,12 @@ Rect changed_area(const Surface& before, const Surface& after) {
     return {left, top, right, bottom};
 }
 
+// giflib hands over the file in blocks of up to 255 bytes; OutputFile gathers them.
+int write_to_file(GifFileType* gif, const GifByteType* bytes, int length) {
+    auto* file = static_cast<OutputFile*>(gif->UserData);
+    return file->write(bytes, static_cast<size_t>(length)) ? length : 0;
+}
+
 }  // namespace
 
 GifWriter::~GifWriter() {
@@ -122,7 +127,9 @@ GifWriter::~GifWriter() {
 }
 
 void GifWriter::fail(const std::string& reason) {
-    std::string message = "cannot write GIF animation \"" + m_path.string() + "\": " + reason;
+    // A failed write says more than giflib's "Failed to write to given file".
+    std::string message = "cannot write GIF animation \"" + m_path.string() +
+                          "\": " + (m_file.error() ? m_file.reason() : reason);
     abandon();
     throw ImageError(message);
 }
@@ -133,8 +140,7 @@ void GifWriter::abandon() {
     int error = 0;
     EGifCloseFile(m_gif, &error);
     m_gif = nullptr;
-    std::error_code ignored;
-    std::filesystem::remove(m_temporary, ignored);
+    m_file.abandon();
     m_previous = Surface();
     m_frames = 0;
 }
@@ -151,13 +157,15 @@ void GifWriter::open(const std::filesystem::path& path, int width, int height) {
         throw ImageError("cannot write GIF animation \"" + path.string() + "\": a size of " +
                          std::to_string(width) + "x" + std::to_string(height) +
                          " is outside 1 to 65535");
-    m_temporary = path;
-    m_temporary += ".tmp";
+    if (!m_file.open(path, kSharedFileMode))
+        throw ImageError("cannot write GIF animation \"" + path.string() + "\": " + m_file.reason());
     int error = 0;
-    m_gif = EGifOpenFileName(m_temporary.c_str(), false, &error);
-    if (!m_gif)
+    m_gif = EGifOpen(&m_file, write_to_file, &error);
+    if (!m_gif) {
+        m_file.abandon();
         throw ImageError("cannot write GIF animation \"" + path.string() +
                          "\": " + GifErrorString(error));
+    }
     m_width = width;
     m_height = height;
     m_frames = 0;
@@ -232,19 +240,11 @@ void GifWriter::close() {
     GifFileType* gif = m_gif;
     m_gif = nullptr;
     m_previous = Surface();
-    if (EGifCloseFile(gif, &error) == GIF_ERROR) {
-        std::error_code ignored;
-        std::filesystem::remove(m_temporary, ignored);
-        throw ImageError("cannot write GIF animation \"" + m_path.string() +
-                         "\": " + GifErrorString(error));
-    }
-    std::error_code renamed;
-    std::filesystem::rename(m_temporary, m_path, renamed);
-    if (renamed) {
-        std::error_code ignored;
-        std::filesystem::remove(m_temporary, ignored);
-        throw ImageError("cannot write GIF animation \"" + m_path.string() +
-                         "\": " + renamed.message());
+    const bool closed = EGifCloseFile(gif, &error) != GIF_ERROR;
+    if (!closed || !m_file.commit()) {
+        const std::string reason = m_file.error() ? m_file.reason() : GifErrorString(error);
+        m_file.abandon();
+        throw ImageError("cannot write GIF animation \"" + m_path.string() + "\": " + reason);
     }
 }
 

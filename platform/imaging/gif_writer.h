@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "files/output_file.h"
 #include "gdi/surface.h"
 #include "imaging/image_error.h"
 
@@ -14,9 +15,11 @@ namespace win16::detail {
 
 // Writes an animation that loops forever. Each frame is stored as the smallest rectangle that
 // changed since the one before, with a palette of its own: exact when that rectangle holds 256
-// colours or fewer, otherwise quantized by giflib's median cut. The animation is
-// written beside its final name and renamed into place by close(), so a writer that fails or is
-// destroyed before close() leaves nothing at the path. Every failure throws ImageError.
+// colours or fewer, otherwise quantized by giflib's median cut. The animation goes out through
+// an OutputFile and takes its path's place at close(), so a writer that fails or is destroyed
+// before close() leaves a file there as it was; a new file is readable by all (0644, less the
+// umask), and a pipe or a terminal at the path is written as the frames come. Every failure
+// throws ImageError.
 class GifWriter {
   public:
     GifWriter() = default;
@@ -30,7 +33,7 @@ class GifWriter {
     // Appends a frame of the animation's size, shown for `delay` hundredths of a second
     // (clamped to 0..65535).
     void add_frame(const Surface& frame, int delay);
-    // Finishes the file and moves it to its path. At least one frame must have been added.
+    // Finishes the file and puts it in its path's place. At least one frame must have been added.
     void close();
 
     bool is_open() const { return m_gif != nullptr; }
@@ -42,7 +45,7 @@ class GifWriter {
 
     GifFileType* m_gif = nullptr;
     std::filesystem::path m_path;
-    std::filesystem::path m_temporary;
+    OutputFile m_file;
     int m_width = 0;
     int m_height = 0;
     int m_frames = 0;

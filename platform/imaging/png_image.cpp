@@ -1,8 +1,11 @@
-// PNG files through libpng: the simplified API for reading, the row API for writing straight from
-// the surface's rows.
+// PNG files through libpng's row API: reading with limits on what a file can make it allocate,
+// writing straight from the surface's rows.
 #include "imaging/png_image.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cerrno>
@@ -11,6 +14,8 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+
+#include "files/output_file.h"
 
 namespace win16::detail {
 
@@ -35,37 +40,160 @@ std::string explain(const char* libpng_message) {
     return libpng_message;
 }
 
-// Owns a png_image between begin and finish, so every early exit frees libpng's state.
-struct SimplifiedImage {
-    png_image image;
-    SimplifiedImage() {
-        std::memset(&image, 0, sizeof image);
-        image.version = PNG_IMAGE_VERSION;
-    }
-    ~SimplifiedImage() { png_image_free(&image); }
-    SimplifiedImage(const SimplifiedImage&) = delete;
-    SimplifiedImage& operator=(const SimplifiedImage&) = delete;
-};
-
 // libpng reports errors by calling back and expecting the callback not to return. The longjmp
-// lands in write_rows below, whose frame holds nothing that needs a destructor.
-struct WriteErrorState {
+// lands in the function that called setjmp, whose frame holds nothing that needs a destructor;
+// nor do the frames of the output callbacks it may jump over.
+struct ErrorState {
     std::jmp_buf jump;
     char message[256];
 };
 
-void on_write_error(png_structp png, png_const_charp message) {
-    auto* state = static_cast<WriteErrorState*>(png_get_error_ptr(png));
+void on_error(png_structp png, png_const_charp message) {
+    auto* state = static_cast<ErrorState*>(png_get_error_ptr(png));
     std::snprintf(state->message, sizeof state->message, "%s", message);
     std::longjmp(state->jump, 1);
 }
 
-void on_write_warning(png_structp, png_const_charp) {}
+void on_warning(png_structp, png_const_charp) {}
+
+// --- Reading ---------------------------------------------------------------------------------
+
+// The largest chunk libpng may hold whole. Of the chunks read, only an ICC colour profile can be
+// big, and real ones are far smaller; image data has its own limit from the picture's size.
+constexpr png_alloc_size_t kMaxChunkBytes = 8 * 1024 * 1024;
+
+// libpng stops keeping text, sPLT and unknown chunks once it has counted this many; 1 keeps none.
+constexpr png_uint_32 kChunksKept = 1;
+
+// The chunks that decide the colours read; every other ancillary chunk is skipped unread, so a
+// text or any other chunk cannot make libpng allocate what its length claims.
+constexpr png_byte kColourChunks[] = {
+    'b', 'K', 'G', 'D', '\0', 'c', 'H', 'R', 'M', '\0', 'g', 'A', 'M', 'A', '\0',
+    'i', 'C', 'C', 'P', '\0', 's', 'B', 'I', 'T', '\0', 's', 'R', 'G', 'B', '\0',
+};
+
+const char* file_kind(mode_t mode) {
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    return "not a regular file";
+}
+
+// Opens `path` for reading. The open does not wait, as it would for a FIFO without a writer, and
+// only a regular file is kept: anything else could make every read wait for ever.
+std::FILE* open_regular_file(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        fail_read(path, std::strerror(errno));
+    struct stat status {};
+    std::string problem;
+    if (::fstat(fd, &status) != 0)
+        problem = std::strerror(errno);
+    else if (S_ISDIR(status.st_mode))
+        problem = "it is a folder, not a file";
+    else if (!S_ISREG(status.st_mode))
+        problem = std::string("it is ") + file_kind(status.st_mode) + ", not a regular file";
+    std::FILE* file = problem.empty() ? ::fdopen(fd, "rb") : nullptr;
+    if (!file) {
+        if (problem.empty())
+            problem = std::strerror(errno);
+        ::close(fd);
+        fail_read(path, problem);
+    }
+    return file;
+}
+
+// Owns the file and libpng's reading state, so every exit frees both.
+struct PngReader {
+    std::FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ErrorState state{};
+
+    PngReader() = default;
+    PngReader(const PngReader&) = delete;
+    PngReader& operator=(const PngReader&) = delete;
+    ~PngReader() {
+        if (png)
+            png_destroy_read_struct(&png, &info, nullptr);
+        if (file)
+            std::fclose(file);
+    }
+};
+
+// Reads up to the image data with the limits set; on failure returns false with the reason in
+// reader.state.
+bool read_header(PngReader& reader) {
+    png_structp png = reader.png;
+    if (setjmp(reader.state.jump))
+        return false;
+    png_init_io(png, reader.file);
+    png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_set_chunk_cache_max(png, kChunksKept);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kColourChunks,
+                                sizeof kColourChunks / 5);
+    // A flaw in an ancillary chunk costs that chunk, not the picture.
+    png_set_benign_errors(png, 1);
+    png_read_info(png, reader.info);
+    return true;
+}
+
+// Decodes the pixels into `surface` as 8-bit sRGB with alpha, in the order that makes each pixel
+// the 32-bit word 0xAARRGGBB. The transformations are the ones libpng's simplified reader chooses
+// for that format, so colours read as they did through it.
+bool read_pixels(PngReader& reader, Surface& surface) {
+    png_structp png = reader.png;
+    png_infop info = reader.info;
+    if (setjmp(reader.state.jump))
+        return false;
+    const int colour_type = png_get_color_type(png, info);
+    const bool has_alpha =
+        (colour_type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    png_set_expand(png);
+    if ((colour_type & PNG_COLOR_MASK_COLOR) == 0)
+        png_set_gray_to_rgb(png);
+    // 16-bit files without colour-space information are far more often plain sRGB than linear.
+    png_set_alpha_mode_fixed(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+    if (png_get_bit_depth(png, info) == 16)
+        png_set_scale_16(png);
+    constexpr bool little_endian = std::endian::native == std::endian::little;
+    if (!has_alpha)
+        png_set_add_alpha(png, 0xFF, little_endian ? PNG_FILLER_AFTER : PNG_FILLER_BEFORE);
+    png_set_alpha_mode_fixed(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+    // As a 32-bit word, BGRA on a little-endian machine (ARGB on a big-endian one) is 0xAARRGGBB.
+    if (little_endian)
+        png_set_bgr(png);
+    else if (has_alpha)
+        png_set_swap_alpha(png);
+    int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    while (passes-- > 0)
+        for (int y = 0; y < surface.height(); ++y)
+            png_read_row(png, reinterpret_cast<png_bytep>(surface.row(y)), nullptr);
+    return true;
+}
+
+// --- Writing ---------------------------------------------------------------------------------
+
+void write_to_file(png_structp png, png_bytep data, size_t length) {
+    auto* file = static_cast<OutputFile*>(png_get_io_ptr(png));
+    if (!file->write(data, length))
+        png_error(png, file->reason().c_str());
+}
+
+// The file is flushed once, when it is committed.
+void flush_nothing(png_structp) {}
 
 // Writes the whole PNG stream to `file`; on failure returns false with the reason in `state`.
-bool write_rows(std::FILE* file, const Surface& surface, WriteErrorState& state) {
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, on_write_error, on_write_warning);
+bool write_rows(OutputFile& file, const Surface& surface, ErrorState& state) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, on_error, on_warning);
     if (!png) {
         std::snprintf(state.message, sizeof state.message, "out of memory");
         return false;
@@ -80,7 +208,7 @@ bool write_rows(std::FILE* file, const Surface& surface, WriteErrorState& state)
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &file, write_to_file, flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(surface.width()),
                  static_cast<png_uint_32>(surface.height()), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -108,28 +236,28 @@ inline uint32_t over_black(uint32_t channel, uint32_t alpha) {
 }  // namespace
 
 Surface read_png(const std::filesystem::path& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        fail_read(path, "it is a folder, not a file");
-    SimplifiedImage png;
-    if (!png_image_begin_read_from_file(&png.image, path.c_str()))
-        fail_read(path, explain(png.image.message));
-    const png_uint_32 width = png.image.width;
-    const png_uint_32 height = png.image.height;
+    PngReader reader;
+    reader.file = open_regular_file(path);
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader.state, on_error, on_warning);
+    if (reader.png)
+        reader.info = png_create_info_struct(reader.png);
+    if (!reader.info)
+        fail_read(path, "out of memory");
+    const bool header_read = read_header(reader);
+    // libpng refuses a picture over the user limits in its header, after storing its size, so
+    // the size still says why it failed.
+    const png_uint_32 width = png_get_image_width(reader.png, reader.info);
+    const png_uint_32 height = png_get_image_height(reader.png, reader.info);
     if (width > static_cast<png_uint_32>(kMaxImageSide) ||
         height > static_cast<png_uint_32>(kMaxImageSide))
         fail_read(path, "the picture is " + std::to_string(width) + "x" + std::to_string(height) +
                             ", larger than the limit of " + std::to_string(kMaxImageSide) + "x" +
                             std::to_string(kMaxImageSide));
-    // 16-bit files without colour-space information are far more often plain sRGB than linear.
-    png.image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-    // Decode straight into the surface: as a 32-bit word, BGRA on a little-endian machine (ARGB on
-    // a big-endian one) is 0xAARRGGBB, the surface's layout plus alpha in the top byte.
-    png.image.format =
-        std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+    if (!header_read)
+        fail_read(path, explain(reader.state.message));
     Surface surface(static_cast<int>(width), static_cast<int>(height));
-    if (!png_image_finish_read(&png.image, nullptr, surface.data(), 0, nullptr))
-        fail_read(path, explain(png.image.message));
+    if (!read_pixels(reader, surface))
+        fail_read(path, explain(reader.state.message));
     Pixel* pixels = surface.data();
     for (size_t i = 0, n = surface.pixel_count(); i < n; ++i) {
         const uint32_t p = pixels[i];
@@ -147,36 +275,15 @@ Surface read_png(const std::filesystem::path& path) {
 void write_png(const Surface& surface, const std::filesystem::path& path) {
     if (surface.width() <= 0 || surface.height() <= 0)
         fail_write(path, "the picture is empty");
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        fail_write(path, std::strerror(errno));
-
-    WriteErrorState state{};
-    bool written = write_rows(file, surface, state);
-    std::string reason = written ? "" : state.message;
-    if (written && std::ferror(file)) {
-        written = false;
-        reason = std::strerror(errno);
-    }
-    // Closing flushes the last buffered bytes, so a full disk may only show here.
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        reason = std::strerror(errno);
-    }
-    std::error_code error;
-    if (written) {
-        std::filesystem::rename(temporary, path, error);
-        if (error) {
-            written = false;
-            reason = error.message();
-        }
-    }
-    if (!written) {
-        std::filesystem::remove(temporary, error);
-        fail_write(path, reason);
-    }
+    OutputFile file;
+    if (!file.open(path, kSharedFileMode))
+        fail_write(path, file.reason());
+    ErrorState state{};
+    if (!write_rows(file, surface, state))
+        fail_write(path, state.message);
+    // Committing writes the last buffered bytes, so a full disk may only show here.
+    if (!file.commit())
+        fail_write(path, file.reason());
 }
 
 }  // namespace win16::detail

@@ -2,7 +2,7 @@
 // GDI and KERNEL calls it uses, with their Windows 3.1 names and meanings.
 //
 // Sections: 1 types and macros, 2 messages and constants, 3 USER, 4 GDI, 5 KERNEL,
-// 6 resources the program supplies.
+// 6 resources and the definition the program supplies.
 //
 // Everything the program relies on is said next to each call. Numbers are 16-bit where Windows
 // 3.1 had them 16-bit: handles, WPARAM, UINT and the coordinates of points and rectangles.
@@ -674,7 +674,20 @@ BOOL Polygon(HDC dc, const POINT* points, int count);
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName);
 int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
                             int size, LPCSTR fileName);
+// Sets the last error (GetLastError): 0 when the file was written, else why it was not.
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+// The folder in which profile files named without a folder live, without a '/' at its end.
+// Returns the number of characters copied; when the buffer is too small, the size needed with
+// the terminating zero, and nothing is copied; 0 when there is no such folder.
+UINT GetWindowsDirectory(LPSTR buffer, UINT size);
+
+// Errors. The calls that say so set the last error: the system's error number for why they
+// failed, 0 when they succeeded or the reason is not known. Any later call may change it, so
+// it is asked for at once.
+DWORD GetLastError();
+// Our own addition: the system's sentence for an error number, in English and without a full
+// stop at its end. Copies at most size - 1 characters and a zero; returns how many it copied.
+int GetErrorText(DWORD error, LPSTR buffer, int size);
 
 // Strings. LoadString copies at most size - 1 characters and a terminating zero; it returns
 // the number of characters copied, 0 when the string does not exist.
@@ -694,7 +707,7 @@ void FreeProcInstance(FARPROC proc);
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 
 // ---------------------------------------------------------------------------------------------
-// 6. Resources the program supplies
+// 6. Resources and the definition the program supplies
 // ---------------------------------------------------------------------------------------------
 
 struct STRINGRESOURCE {
@@ -746,7 +759,26 @@ struct RESOURCEMODULE {
     size_t iconCount;
 };
 
-// The program's own entry and resources, which the platform's start-up looks for, as a Windows
-// program supplies WinMain and its resources. The entry returns the exit code.
-WORD SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand);
-extern const RESOURCEMODULE saverResources;
+// A program's entry, shaped as WinMain; it returns the exit code.
+using PROGRAMENTRY = WORD (*)(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
+                              int showCommand);
+
+// What the host that runs a program needs to know of it, written once by the program as a
+// module-definition file described a Windows program to the system: its entry and resources;
+// the command lines that run it as a screen saver, covering the screen and taking the input
+// (compared as lstrcmpi compares; any other runs it in a window of its own); the size of that
+// window; and the timers that tick its drawing and count its minutes, which a host may count
+// or drive (0 for none).
+struct PROGRAMDEFINITION {
+    PROGRAMENTRY entry;
+    const RESOURCEMODULE* resources;
+    const LPCSTR* saverSwitches;
+    size_t saverSwitchCount;
+    int windowWidth, windowHeight;
+    UINT drawTimer;
+    UINT minuteTimer;
+};
+
+// The program's definition, which the host looks for as the system's start-up looked for
+// WinMain.
+extern const PROGRAMDEFINITION programDefinition;

@@ -1,8 +1,13 @@
 // GetPrivateProfileInt, GetPrivateProfileString and WritePrivateProfileString over the profile
-// files in the user's configuration folder. Every call reads the file afresh, so a change made
-// by another program is seen at once.
+// files in the user's configuration folder, and GetWindowsDirectory, which names that folder.
+// Every call looks at the file afresh, so a change made by another program is seen at once; an
+// unchanged file is not read again. A caller of these calls knows nothing of exceptions:
+// whatever is thrown below (a failed allocation) ends the call as a file that cannot be read or
+// written would.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,17 +23,20 @@ using win16::detail::ProfileStore;
 
 namespace {
 
-ProfileStore user_store() {
-    return ProfileStore(config_dir(ConfigEnvironment::from_process()));
+// One store for the process keeps the parsed files between calls; it starts afresh when the
+// environment names another configuration folder.
+ProfileStore& user_store() {
+    static ProfileStore store{std::filesystem::path()};
+    std::filesystem::path folder = config_dir(ConfigEnvironment::from_process());
+    if (store.folder() != folder)
+        store = ProfileStore(std::move(folder));
+    return store;
 }
 
-std::optional<ProfileFile> load(LPCSTR fileName) {
+std::shared_ptr<const ProfileFile> load(LPCSTR fileName) {
     if (!fileName)
-        return std::nullopt;
-    std::optional<std::string> text = user_store().read(fileName);
-    if (!text)
-        return std::nullopt;
-    return ProfileFile(std::move(*text));
+        return nullptr;
+    return user_store().load(fileName);
 }
 
 // The caller sees C strings, so a zero byte in the file ends the text there.
@@ -86,13 +94,10 @@ UINT parse_uint16(std::string_view text) {
     return static_cast<UINT>(negative ? (0x10000 - value) & 0xFFFF : value);
 }
 
-}  // namespace
-
-UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName) {
-    const UINT fallback = static_cast<UINT>(defaultValue);
+UINT read_int(LPCSTR section, LPCSTR key, UINT fallback, LPCSTR fileName) {
     if (!section || !key)
         return fallback;
-    const std::optional<ProfileFile> file = load(fileName);
+    const std::shared_ptr<const ProfileFile> file = load(fileName);
     if (!file)
         return fallback;
     const std::optional<std::string_view> value = file->value(section, key);
@@ -101,11 +106,19 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR f
     return parse_uint16(up_to_zero(*value));
 }
 
-int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size,
-                            LPCSTR fileName) {
-    if (!buffer || size <= 0)
-        return 0;
-    const std::optional<ProfileFile> file = section ? load(fileName) : std::nullopt;
+// The default, or an empty list when no key is named: what a missing file gives.
+int copy_default(LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size) {
+    if (!key)
+        return copy_list({}, buffer, size);
+    // Windows drops the default's trailing blanks before it copies it.
+    std::string_view fallback = defaultValue ? defaultValue : "";
+    fallback = fallback.substr(0, fallback.find_last_not_of(' ') + 1);
+    return copy_text(fallback, buffer, size);
+}
+
+int read_string(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size,
+                LPCSTR fileName) {
+    const std::shared_ptr<const ProfileFile> file = section ? load(fileName) : nullptr;
     if (!key) {
         std::optional<std::vector<std::string_view>> names;
         if (file)
@@ -117,12 +130,12 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
         value = file->value(section, key);
     if (value)
         return copy_text(up_to_zero(*value), buffer, size);
-    return copy_text(defaultValue ? defaultValue : "", buffer, size);
+    return copy_default(key, defaultValue, buffer, size);
 }
 
-BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
-    if (!section || !fileName)
-        return FALSE;
+// Leaves in errno why a write failed, and 0 when it worked.
+bool write_string(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+    bool refused = false;
     const bool written =
         user_store().update(fileName, [&](const std::string* text) -> std::optional<std::string> {
             ProfileFile file(text ? *text : std::string());
@@ -131,9 +144,63 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
             } else if (!value) {
                 file.remove_key(section, key);
             } else if (!file.set(section, key, value)) {
+                refused = true;
                 return std::nullopt;
             }
             return file.text();
         });
-    return written ? TRUE : FALSE;
+    if (refused)
+        errno = EINVAL;  // a name or value that the file cannot hold
+    else if (written)
+        errno = 0;
+    return written;
+}
+
+}  // namespace
+
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName) {
+    const UINT fallback = static_cast<UINT>(defaultValue);
+    try {
+        return read_int(section, key, fallback, fileName);
+    } catch (...) {
+        return fallback;
+    }
+}
+
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size,
+                            LPCSTR fileName) {
+    if (!buffer || size <= 0)
+        return 0;
+    try {
+        return read_string(section, key, defaultValue, buffer, size, fileName);
+    } catch (...) {
+        return copy_default(key, defaultValue, buffer, size);
+    }
+}
+
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+    // The last error is errno; the store leaves in it why a write failed.
+    if (!section || !fileName) {
+        errno = EINVAL;
+        return FALSE;
+    }
+    try {
+        return write_string(section, key, value, fileName) ? TRUE : FALSE;
+    } catch (...) {
+        errno = ENOMEM;
+        return FALSE;
+    }
+}
+
+UINT GetWindowsDirectory(LPSTR buffer, UINT size) {
+    const std::string folder = config_dir(ConfigEnvironment::from_process()).string();
+    if (folder.empty())
+        return 0;
+    // The folder as it was named, without the '/' that may end it; "/" stays as it is.
+    const size_t length = std::max<size_t>(folder.find_last_not_of('/') + 1, 1);
+    if (!buffer || length + 1 > size)
+        return static_cast<UINT>(length + 1);
+    std::memcpy(buffer, folder.data(), length);
+    buffer[length] = '\0';
+    return static_cast<UINT>(length);
 }

@@ -130,7 +130,8 @@ std::string_view ProfileFile::line_end_style() const {
             return std::string_view(m_text).substr(line.end, line.next - line.end);
         }
     }
-    return "\n";
+    // A file without line ends yet gets the ones Windows writes.
+    return "\r\n";
 }
 
 std::optional<std::string_view> ProfileFile::value(std::string_view section,
@@ -183,8 +184,6 @@ std::vector<std::string_view> ProfileFile::sections() const {
 void ProfileFile::insert_lines(size_t pos, std::string text) {
     if (text.empty())
         return;
-    if (text.front() == '\n' && pos > 0 && m_text[pos - 1] == '\r')
-        text.insert(0, 1, '\r');
     if (text.back() == '\r' && pos < m_text.size() && m_text[pos] == '\n')
         text.push_back('\n');
     m_text.insert(pos, text);
@@ -200,16 +199,10 @@ bool ProfileFile::set(std::string_view section, std::string_view key, std::strin
     const std::string key_line = std::string(key) + "=" + std::string(value) + eol;
     const size_t header = find_section(section);
     if (header == npos) {
+        // Straight after the last line, with no blank line between, as Windows appends.
         std::string tail;
-        if (!m_lines.empty()) {
-            const Line& last = m_lines.back();
-            if (last.next == last.end)
-                tail += eol;
-            if (last.kind != Kind::kOther ||
-                !trim(std::string_view(m_text).substr(last.begin, last.end - last.begin)).empty()) {
-                tail += eol;
-            }
-        }
+        if (!m_lines.empty() && m_lines.back().next == m_lines.back().end)
+            tail += eol;
         tail += "[" + std::string(section) + "]" + eol + key_line;
         insert_lines(m_text.size(), std::move(tail));
         parse();

@@ -34,8 +34,8 @@ class ProfileFile {
 
     // Gives a key a value. An existing key keeps its line and spelling and only the text after
     // '=' changes; a new key goes after the last key of its section, and a new section goes at
-    // the end of the file, after a blank line. New lines end as the file's first line does (LF
-    // in a file without line ends). Returns false, changing nothing, for a name or value that
+    // the end of the file, straight after its last line. New lines end as the file's first
+    // line does (CRLF in a file without line ends). Returns false, changing nothing, for a name or value that
     // would not read back: a line end in any of them, ']' in the section name, or a key that is
     // empty, holds '=' or begins with ';' or '['.
     bool set(std::string_view section, std::string_view key, std::string_view value);
@@ -64,8 +64,9 @@ class ProfileFile {
     // One past the last line of the section whose header is at index header.
     size_t section_end(size_t header) const;
     std::string_view line_end_style() const;
-    // Inserts text at pos so that its first and last line ends cannot join a neighbouring CR
-    // or LF into a single CRLF, which would swallow a line.
+    // Inserts text at pos so that its last line end cannot join a following LF into a single
+    // CRLF, which would swallow a line. (Text is only ever inserted after a line end or at the
+    // end of an unterminated last line, so its first line end cannot join a CR before it.)
     void insert_lines(size_t pos, std::string text);
 
     std::string m_text;

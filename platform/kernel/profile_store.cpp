@@ -1,7 +1,8 @@
 // Profile files on disk. A write takes an exclusive lock on "<file>.lock" next to the file,
-// reads the current text, writes the new text to a temporary file in the same folder, flushes
-// it and renames it over the old file. The lock file is never renamed or removed, so every
-// writer locks the same inode; readers need no lock, as a rename is seen whole or not at all.
+// reads the current text and replaces the file through the project's OutputFile: the new text
+// is written to a file without a name in the same folder, flushed, and only then takes the
+// file's name. The lock file is never renamed or removed, so every writer locks the same inode;
+// readers need no lock, as a rename is seen whole or not at all.
 #include "kernel/profile_store.h"
 
 #include <fcntl.h>
@@ -16,14 +17,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <thread>
 #include <vector>
+
+#include "files/output_file.h"
 
 namespace win16::detail {
 
 namespace {
 
-constexpr mode_t kNewFileMode = 0600;
 constexpr mode_t kNewFolderMode = 0700;
 // How long a writer waits for another writer's lock before it gives up; a write holds it for
 // a few milliseconds, so only a stuck process makes us wait this long.
@@ -67,7 +70,7 @@ std::string home_from_passwd() {
     return found->pw_dir;
 }
 
-enum class ReadStatus { kOk, kMissing, kFailed };
+enum class ReadStatus { kOk, kMissing, kFailed, kTooLarge };
 
 struct ReadResult {
     ReadStatus status = ReadStatus::kFailed;
@@ -84,8 +87,16 @@ ReadResult read_file(const std::filesystem::path& path) {
             (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::kMissing : ReadStatus::kFailed;
         return result;
     }
-    if (::fstat(fd.get(), &result.info) != 0 || !S_ISREG(result.info.st_mode))
+    if (::fstat(fd.get(), &result.info) != 0)
         return result;
+    if (!S_ISREG(result.info.st_mode)) {
+        errno = S_ISDIR(result.info.st_mode) ? EISDIR : EINVAL;
+        return result;
+    }
+    if (static_cast<uint64_t>(result.info.st_size) > kMaxProfileFileSize) {
+        result.status = ReadStatus::kTooLarge;
+        return result;
+    }
     result.text.reserve(static_cast<size_t>(result.info.st_size));
     char chunk[16384];
     for (;;) {
@@ -97,9 +108,28 @@ ReadResult read_file(const std::filesystem::path& path) {
         if (got == 0)
             break;
         result.text.append(chunk, static_cast<size_t>(got));
+        // A file that grows while it is read is still refused once it passes the limit.
+        if (result.text.size() > kMaxProfileFileSize) {
+            result.status = ReadStatus::kTooLarge;
+            result.info.st_size = static_cast<off_t>(result.text.size());
+            return result;
+        }
     }
     result.status = ReadStatus::kOk;
     return result;
+}
+
+// A file over the limit is neither read nor changed, and the caller gets its defaults; the
+// user hears of it once a process.
+void report_too_large(const std::filesystem::path& path, off_t size) {
+    static bool reported = false;
+    if (reported)
+        return;
+    reported = true;
+    std::fprintf(stderr,
+                 "morvelle: %s is %lld bytes, more than the 1 MiB a profile file may hold; "
+                 "it is neither read nor changed, and defaults are used\n",
+                 path.c_str(), static_cast<long long>(size));
 }
 
 // Profile files hold what their owner keeps to themselves (the saver password among it), and
@@ -117,17 +147,20 @@ void report_if_shared(const std::filesystem::path& path, const struct stat& info
                  path.c_str(), static_cast<unsigned>(info.st_mode & 07777));
 }
 
-bool write_all(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        done += static_cast<size_t>(put);
-    }
-    return true;
+// Reads a file for a caller, telling the user what they should know of it.
+ReadResult read_and_report(const std::filesystem::path& path) {
+    ReadResult result = read_file(path);
+    if (result.status == ReadStatus::kTooLarge)
+        report_too_large(path, result.info.st_size);
+    if (result.status == ReadStatus::kOk)
+        report_if_shared(path, result.info);
+    return result;
+}
+
+ProfileStore::Identity identity_of(const struct stat& info) {
+    return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+            static_cast<int64_t>(info.st_size), static_cast<int64_t>(info.st_ctim.tv_sec),
+            static_cast<int64_t>(info.st_ctim.tv_nsec)};
 }
 
 // Makes the folder and any missing folders above it.
@@ -137,25 +170,16 @@ bool make_folders(const std::filesystem::path& folder) {
         partial /= part;
         struct stat info {};
         if (::stat(partial.c_str(), &info) == 0) {
-            if (!S_ISDIR(info.st_mode))
+            if (!S_ISDIR(info.st_mode)) {
+                errno = ENOTDIR;
                 return false;
+            }
             continue;
         }
         if (::mkdir(partial.c_str(), kNewFolderMode) != 0 && errno != EEXIST)
             return false;
     }
     return true;
-}
-
-// A symbolic link is followed, so the file it names is the one replaced, not the link.
-std::optional<std::filesystem::path> resolve_link(const std::filesystem::path& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return path;
-    char resolved[PATH_MAX];
-    if (!::realpath(path.c_str(), resolved))
-        return std::nullopt;
-    return std::filesystem::path(resolved);
 }
 
 bool lock_exclusive(int fd) {
@@ -169,38 +193,6 @@ bool lock_exclusive(int fd) {
             return false;
         std::this_thread::sleep_for(kLockRetry);
     }
-}
-
-// Writes text as a new file in folder and renames it to target. A file that was there keeps
-// its mode and, where we may set them, its owner and group.
-bool replace_file(const std::filesystem::path& target, const std::filesystem::path& folder,
-                  const std::string& text, const struct stat* old_info) {
-    std::string temp_name = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    UniqueFd fd(::mkostemp(temp_name.data(), O_CLOEXEC));
-    if (!fd.valid())
-        return false;
-    bool ok = true;
-    if (old_info) {
-        ok = ::fchmod(fd.get(), old_info->st_mode & 07777) == 0;
-        if (ok && (old_info->st_uid != ::geteuid() || old_info->st_gid != ::getegid())) {
-            // Only root may give a file away; anyone else keeps the file as theirs.
-            [[maybe_unused]] const int ignored =
-                ::fchown(fd.get(), old_info->st_uid, old_info->st_gid);
-        }
-    }
-    ok = ok && write_all(fd.get(), text) && ::fsync(fd.get()) == 0;
-    ok = fd.reset() && ok;
-    ok = ok && ::rename(temp_name.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp_name.c_str());
-        return false;
-    }
-    // The rename is in the folder; flushing it makes it last through a crash. Some file
-    // systems cannot flush a folder, and the new file is in place either way.
-    UniqueFd folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder_fd.valid())
-        ::fsync(folder_fd.get());
-    return true;
 }
 
 }  // namespace
@@ -243,11 +235,41 @@ std::optional<std::string> ProfileStore::read(std::string_view name) const {
     const std::filesystem::path path = locate(name);
     if (path.empty())
         return std::nullopt;
-    ReadResult result = read_file(path);
+    ReadResult result = read_and_report(path);
     if (result.status != ReadStatus::kOk)
         return std::nullopt;
-    report_if_shared(path, result.info);
     return std::move(result.text);
+}
+
+std::shared_ptr<const ProfileFile> ProfileStore::load(std::string_view name) {
+    const std::filesystem::path path = locate(name);
+    if (path.empty())
+        return nullptr;
+    const auto cached = m_parsed.find(path);
+    if (cached != m_parsed.end()) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && identity_of(info) == cached->second.identity)
+            return cached->second.file;
+        m_parsed.erase(cached);
+    }
+    // The file system stamps a change with the time of its clock's last tick, so a file changed
+    // twice within one tick may keep its identity. Only a file whose change time is older than
+    // the tick this read began in is kept; one changed more recently is read again next time.
+    timespec read_began{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &read_began);
+    ReadResult result = read_and_report(path);
+    if (result.status != ReadStatus::kOk)
+        return nullptr;
+    ++m_reads;
+    auto file = std::make_shared<const ProfileFile>(std::move(result.text));
+    const timespec& changed = result.info.st_ctim;
+    if (changed.tv_sec < read_began.tv_sec ||
+        (changed.tv_sec == read_began.tv_sec && changed.tv_nsec < read_began.tv_nsec)) {
+        // The identity is the open file's before its first byte was read, so a change made
+        // while it was read shows as a new identity at the next call.
+        m_parsed[path] = Parsed{identity_of(result.info), file};
+    }
+    return file;
 }
 
 bool ProfileStore::update(std::string_view name, const Editor& edit) const {
@@ -261,20 +283,23 @@ bool ProfileStore::update(std::string_view name, const Editor& edit) const {
         return changed;
     };
     errno = 0;
-    if (change(name, noting_refusal) || refused)
+    bool too_large = false;
+    if (change(name, noting_refusal, too_large) || refused)
         return !refused;
     const int why = errno;
-    if (!reported) {
+    // A file too large to change was reported when it was found.
+    if (!reported && !too_large) {
         reported = true;
         const std::filesystem::path path = locate(name);
         std::fprintf(stderr, "morvelle: cannot write %s%s%s; it keeps what it held\n",
                      path.empty() ? std::string(name).c_str() : path.c_str(), why ? ": " : "",
                      why ? std::strerror(why) : "");
     }
+    errno = why;
     return false;
 }
 
-bool ProfileStore::change(std::string_view name, const Editor& edit) const {
+bool ProfileStore::change(std::string_view name, const Editor& edit, bool& too_large) const {
     const std::filesystem::path path = locate(name);
     if (path.empty())
         return false;
@@ -290,36 +315,47 @@ bool ProfileStore::change(std::string_view name, const Editor& edit) const {
 
     if (name.find('/') == std::string_view::npos && !make_folders(m_config_dir))
         return false;
-    const std::optional<std::filesystem::path> target = resolve_link(path);
+    // The lock is named after the file a link leads to, so writers through the link and
+    // writers of the file itself lock the same file.
+    const std::optional<std::filesystem::path> target = follow_links(path);
     if (!target)
         return false;
-    std::filesystem::path folder = target->parent_path();
-    if (folder.empty())
-        folder = ".";
 
     const std::string lock_name = target->string() + ".lock";
-    UniqueFd lock(::open(lock_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, kNewFileMode));
+    UniqueFd lock(
+        ::open(lock_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, kPrivateFileMode));
     if (!lock.valid() || !lock_exclusive(lock.get()))
         return false;
 
     const ReadResult current = read_file(*target);
+    if (current.status == ReadStatus::kTooLarge) {
+        report_too_large(*target, current.info.st_size);
+        too_large = true;
+        errno = EFBIG;
+        return false;
+    }
     if (current.status == ReadStatus::kFailed)
         return false;
     const bool existed = current.status == ReadStatus::kOk;
-    if (existed) {
+    if (existed)
         report_if_shared(*target, current.info);
-        // A file we may not write stays as it is, even where the folder would let us replace it.
-        UniqueFd writable(::open(target->c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-        if (!writable.valid())
-            return false;
-    }
 
+    // Opened before the edit, so that a file that cannot be written is found before the text
+    // is made; a file that is not committed stays as it was.
+    OutputFile file;
+    if (!file.open(*target, kPrivateFileMode))
+        return false;
     const std::optional<std::string> text = edit(existed ? &current.text : nullptr);
     if (!text)
         return false;
     if (existed ? *text == current.text : text->empty())
         return true;
-    return replace_file(*target, folder, *text, existed ? &current.info : nullptr);
+    // A change that would make the file too large to read again is not made.
+    if (text->size() > kMaxProfileFileSize) {
+        errno = EFBIG;
+        return false;
+    }
+    return file.write(*text) && file.commit();
 }
 
 }  // namespace win16::detail

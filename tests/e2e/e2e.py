@@ -4,8 +4,10 @@
 Each case starts its own X server on a free display number, paints its root window with a
 known picture, runs `morvelle /s` against it and cleans up after itself.
 
-    e2e.py --morvelle PATH CASE     runs one case (exit 0 pass, 1 fail, 77 skip)
-    e2e.py --morvelle PATH all      runs every case
+    e2e.py --morvelle PATH --rival PATH CASE    runs one case (exit 0 pass, 1 fail, 77 skip)
+    e2e.py --morvelle PATH --rival PATH all     runs every case
+
+--rival names the second X client that tries to take the saver's input (rival_client.c).
 """
 import argparse
 import json
@@ -107,6 +109,20 @@ def equal_share(a_path, b_path):
     return same / (len(a) // 3)
 
 
+# What MORVELLE_STATS says the program left alive when it ended.
+LIVE_HANDLES = ("live_gdi_objects", "live_contexts", "live_proc_instances")
+
+
+def check_nothing_left(stats_path):
+    """At a clean end the program has freed every GDI object, context and procedure instance."""
+    with open(stats_path) as f:
+        stats = json.load(f)
+    missing = [name for name in LIVE_HANDLES if name not in stats]
+    check(not missing, f"the stats do not say {', '.join(missing)}: {stats}")
+    left = {name: stats[name] for name in LIVE_HANDLES if stats[name] != 0}
+    check(not left, f"the program left {left} at its end")
+
+
 class Saver:
     def __init__(self, x, *arguments, extra_env=None):
         self.x = x
@@ -196,6 +212,7 @@ def ends_on(x, action, description):
         check(code == 0, f"{description} ended the saver with code {code}")
         check(time.monotonic() - start <= 1.0, f"{description} took over a second")
         check(not x.saver_window_viewable(), "the saver window is still on the screen")
+        check_nothing_left(saver.stats)
     finally:
         saver.stop()
 
@@ -243,6 +260,66 @@ def case_second_instance(x):
         first.stop()
         if second:
             second.stop()
+
+
+def case_second_instance_other_spelling(x):
+    """One server under two names is one display: the second saver sees the first."""
+    number = x.display[1:]
+    first = Saver(x, "/s")
+    second = None
+    try:
+        first.wait_shown()
+        settle()
+        # The same Xvfb, reached through its socket's path rather than the default way.
+        second = Saver(x, "/s", extra_env={"DISPLAY": "unix:" + number})
+        check(second.wait_exit(2.0) == 0,
+              f"the second saver, on unix:{number}, did not end at once with code 0")
+        check(first.process.poll() is None, "the first saver ended")
+        check(x.saver_window_viewable(), "the first saver's window went")
+        x.run(["xdotool", "key", "a"])
+        check(first.wait_exit(1.0) == 0, "the first saver no longer ends on a key")
+    finally:
+        first.stop()
+        if second:
+            second.stop()
+
+
+def case_savers_started_together(x):
+    """Of savers started at the same moment, on either name of the server, one runs."""
+    spellings = [x.display, "unix:" + x.display[1:]]
+    # Two savers that both find the server free only now and then take it in the same instant:
+    # a few rounds make that likely where it can happen.
+    for attempt in range(5):
+        savers = [Saver(x, "/s", extra_env={"DISPLAY": spellings[i % 2]}) for i in range(6)]
+        try:
+            time.sleep(2.5)
+            running = [saver for saver in savers if saver.process.poll() is None]
+            check(len(running) == 1, f"{len(running)} of the savers run, not 1")
+            codes = [saver.process.returncode for saver in savers if saver not in running]
+            check(codes == [0] * 5, f"the others ended with codes {codes}, not 0")
+        finally:
+            for saver in savers:
+                saver.stop()
+
+
+def case_killed_saver_keeps_no_other_away(x):
+    """A saver killed outright leaves nothing that keeps the next one from running."""
+    first = Saver(x, "/s")
+    try:
+        first.wait_shown()
+        settle()
+        first.process.kill()
+        first.process.wait()
+    finally:
+        first.stop()
+    again = Saver(x, "/s", extra_env={"DISPLAY": "unix:" + x.display[1:]})
+    try:
+        again.wait_shown()
+        settle()
+        x.run(["xdotool", "key", "a"])
+        check(again.wait_exit(1.0) == 0, "the next saver did not run and end on a key")
+    finally:
+        again.stop()
 
 
 class EventWatcher:
@@ -474,6 +551,7 @@ def case_password_right_ends(x):
         check(not x.saver_window_viewable(), "the saver window is still on the screen")
         check("Secret" not in saver.errors() and "SECRE" not in saver.errors(),
               "the password was printed")
+        check_nothing_left(saver.stats)
     finally:
         saver.stop()
 
@@ -494,6 +572,7 @@ def case_password_wrong_keeps_running(x):
         show_prompt(x, saver)  # a fresh prompt at the next key
         type_keys(x, "1", "2", "Return")
         check(saver.wait_exit(2.0) == 0, "the right password did not end the saver")
+        check_nothing_left(saver.stats)
     finally:
         saver.stop()
 
@@ -529,9 +608,159 @@ def case_password_nothing_gets_past(x):
         watcher.close()
 
 
+# --- The input grab, against a second client -------------------------------------------------
+
+class Rival:
+    """The second client (rival_client.c) running in the background, its lines kept in a file."""
+
+    def __init__(self, x, *arguments, ready):
+        self.path = os.path.join(x.workdir, f"rival-{time.monotonic_ns()}.txt")
+        self.out = open(self.path, "w")
+        self.process = subprocess.Popen([RIVAL, *arguments], env=x.env, stdout=self.out,
+                                        stderr=self.out)
+        end = time.monotonic() + 5
+        while ready not in self.lines():
+            if self.process.poll() is not None:
+                raise Failure(f"the second client ended: {self.lines()}")
+            check(time.monotonic() < end, f"the second client never said {ready!r}")
+            time.sleep(0.01)
+
+    def lines(self):
+        with open(self.path) as f:
+            return f.read().splitlines()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait()
+        self.out.close()
+
+
+HELD = "keyboard=AlreadyGrabbed pointer=AlreadyGrabbed"
+
+
+def check_held(x, when):
+    """A second client's grabs of the keyboard and the pointer, tried for a while, all fail."""
+    tries = x.run([RIVAL, "grab", "20"]).stdout.splitlines()
+    check(len(tries) == 20 and set(tries) == {HELD},
+          f"{when}, a second client's grabs got {sorted(set(tries))}, not only {HELD!r}")
+
+
+def window_id(x, name):
+    return x.run(["xdotool", "search", "--name", name]).stdout.split()[0]
+
+
+def root_id(x):
+    return x.run(["xwininfo", "-root"]).stdout.split("Window id: ")[1].split()[0]
+
+
+def case_others_cannot_grab(x):
+    """While the saver runs, no other client can grab the keyboard or the pointer: not at the
+    start, not after another client moves the focus, not after the window was unmapped."""
+    saver = Saver(x, "/s")
+    try:
+        saver.wait_shown()
+        settle()
+        check_held(x, "with the saver shown")
+        x.run(["xdotool", "windowfocus", root_id(x)])
+        settle()
+        check_held(x, "after another client moved the keyboard focus")
+        x.run(["xdotool", "windowunmap", window_id(x, "^Morvelle$")])
+        settle()
+        check(x.saver_window_viewable(), "the saver window stayed unmapped")
+        check_held(x, "after another client unmapped the saver window")
+        x.run(["xdotool", "key", "a"])
+        check(saver.wait_exit(1.0) == 0, f"the saver did not end on a key ({saver.errors()})")
+    finally:
+        saver.stop()
+
+
+def case_hot_key_gets_nothing(x):
+    """A hot key another client grabbed before the saver started gets no press while it runs."""
+    listener = Rival(x, "listen", "F5", ready="ready")
+    try:
+        def presses():
+            time.sleep(0.2)
+            return listener.lines().count("press F5")
+
+        x.run(["xdotool", "key", "F5"])
+        check(presses() == 1, "the hot key does not reach its client at all")
+        saver = Saver(x, "/s")
+        try:
+            saver.wait_shown()
+            settle()
+            x.run(["xdotool", "key", "F5"])
+            check(presses() == 1, "the hot key reached the other client during the saver")
+            check(saver.wait_exit(1.0) == 0, "the key did not end the saver")
+        finally:
+            saver.stop()
+        # Without a window manager, nothing gives the focus back once the saver window is gone.
+        x.run(["xdotool", "windowfocus", root_id(x)])
+        x.run(["xdotool", "key", "F5"])
+        check(presses() == 2, "the hot key did not work again after the saver")
+    finally:
+        listener.stop()
+
+
+def case_typed_password_reaches_no_one(x):
+    """What is typed at the unlock prompt reaches the saver and no client that tries to grab the
+    keyboard meanwhile."""
+    saver = protected_saver(x, "[ScreenSaver.Morvelle]\nPWProtected=1\n"
+                               "[ScreenSaver]\nPassword=SECREQ\n")  # "Secret" stored
+    thief = None
+    try:
+        show_prompt(x, saver)
+        thief = Rival(x, "steal", ready="ready")
+        time.sleep(0.2)
+        x.run(["xdotool", "type", "--delay", "40", "sEcReT"])
+        time.sleep(0.3)
+        check(thief.lines() == ["ready"], f"another client took the keyboard: {thief.lines()}")
+        type_keys(x, "Return")
+        code = saver.wait_exit(2.0)
+        check(code == 0, f"the typed password did not end the saver: {code} ({saver.errors()})")
+    finally:
+        saver.stop()
+        if thief:
+            thief.stop()
+
+
+def case_grab_held_elsewhere(x):
+    """A client that holds the keyboard and the pointer past the retries is named on stderr; the
+    saver runs on and takes them as soon as they are free."""
+    holder = Rival(x, "hold", ready="held")
+    saver = None
+    try:
+        saver = Saver(x, "/s")
+        saver.wait_shown()
+        time.sleep(1.5)
+        check(saver.process.poll() is None, f"the saver ended ({saver.errors()})")
+        lines = saver.errors().splitlines()
+        check(len(lines) == 1 and "another program holds the keyboard and the pointer" in lines[0],
+              f"not one line saying so: {lines}")
+        holder.stop()
+        time.sleep(1.0)
+        check_held(x, "once the other client let go")
+        x.run(["xdotool", "key", "a"])
+        check(saver.wait_exit(1.0) == 0, f"the saver did not end on a key ({saver.errors()})")
+    finally:
+        holder.stop()
+        if saver:
+            saver.stop()
+
+
 # --- Configuration mode -----------------------------------------------------------------------
 
-CONFIG_WINDOW = (488, 256)  # platform/startup/configuration_window.h
+def program_window_size():
+    """Configuration mode's window as the program defines it (shell/configuration_window.h)."""
+    import re
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shell",
+                          "configuration_window.h")
+    with open(header) as f:
+        text = f.read()
+    sides = [re.search(rf"kConfigurationWindow{side}\s*=\s*(\d+);", text)
+             for side in ("Width", "Height")]
+    check(all(sides), f"no window size in {header}")
+    return tuple(int(side.group(1)) for side in sides)
 
 
 class Configuration:
@@ -541,7 +770,9 @@ class Configuration:
         self.x = x
         self.stderr_path = os.path.join(x.workdir, f"config-stderr-{time.monotonic_ns()}.txt")
         self.stderr = open(self.stderr_path, "w")
-        self.process = subprocess.Popen([MORVELLE, *(arguments or ["/c"])], env=x.env,
+        self.stats = os.path.join(x.workdir, f"config-stats-{time.monotonic_ns()}.json")
+        self.process = subprocess.Popen([MORVELLE, *(arguments or ["/c"])],
+                                        env=dict(x.env, MORVELLE_STATS=self.stats),
                                         stderr=self.stderr, stdout=subprocess.DEVNULL)
 
     def wait_shown(self, timeout=5.0):
@@ -648,8 +879,9 @@ def case_configure_by_keyboard(x):
     try:
         config.wait_shown()
         geometry = x.run(["xwininfo", "-id", str(config.window())]).stdout
-        check(f"Width: {CONFIG_WINDOW[0]}" in geometry and f"Height: {CONFIG_WINDOW[1]}" in geometry,
-              f"the window is not {CONFIG_WINDOW[0]}x{CONFIG_WINDOW[1]}: {geometry}")
+        width, height = program_window_size()
+        check(f"Width: {width}" in geometry and f"Height: {height}" in geometry,
+              f"the window is not {width}x{height}: {geometry}")
         config.keys("Tab", "Tab", "Tab", "Tab")  # OK, Cancel, the check box, About: the minutes
         config.type("7")
         config.keys("alt+r", "alt+p", "alt+s")  # Reset off, protection on, Set Password
@@ -665,6 +897,7 @@ def case_configure_by_keyboard(x):
         config.keys("Return", "Return")  # the About box's OK, then the dialog's
         code = config.wait_exit()
         check(code == 1, f"configuration ended with {code} ({config.errors()})")
+        check_nothing_left(config.stats)
     finally:
         config.stop()
     text = control_ini(x)
@@ -750,12 +983,14 @@ def run_case(name):
 
 
 def main():
-    global MORVELLE
+    global MORVELLE, RIVAL
     parser = argparse.ArgumentParser()
     parser.add_argument("--morvelle", required=True)
+    parser.add_argument("--rival", required=True)
     parser.add_argument("case", choices=[*CASES, "all"])
     args = parser.parse_args()
     MORVELLE = os.path.abspath(args.morvelle)
+    RIVAL = os.path.abspath(args.rival)
     missing = [tool for tool in TOOLS if not shutil.which(tool)]
     if missing:
         print(f"SKIP: missing {' '.join(missing)}")
@@ -768,6 +1003,7 @@ def main():
 
 
 MORVELLE = None
+RIVAL = None
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -11,6 +11,8 @@ Change Password dialog at once (tests/password). The unlock prompt runs in morve
 """
 import argparse
 import configparser
+import ctypes
+import ctypes.util
 import os
 import shutil
 import subprocess
@@ -31,9 +33,57 @@ def Host(x):
     return WindowedProgram(x, HOST, "/c")
 
 
+class BellCounter:
+    """Counts the rings of the X server's bell, whoever rings it, through XKB's bell notices."""
+
+    XKB_USE_CORE_KEYBOARD = 0x100
+    XKB_BELL_NOTIFY = 8
+    XKB_BELL_NOTIFY_MASK = 1 << 8
+
+    def __init__(self, x):
+        library = ctypes.util.find_library("X11") or "libX11.so.6"
+        self.xlib = xlib = ctypes.cdll.LoadLibrary(library)
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        xlib.XPending.argtypes = xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        xlib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        xlib.XkbQueryExtension.argtypes = [ctypes.c_void_p] + [ctypes.POINTER(ctypes.c_int)] * 5
+        xlib.XkbSelectEvents.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_ulong,
+                                         ctypes.c_ulong]
+        self.display = xlib.XOpenDisplay(x.display.encode())
+        check(self.display, "cannot open the display to hear its bell")
+        opcode, self.event_base, error_base = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+        major, minor = ctypes.c_int(1), ctypes.c_int(0)
+        check(xlib.XkbQueryExtension(self.display, ctypes.byref(opcode),
+                                     ctypes.byref(self.event_base), ctypes.byref(error_base),
+                                     ctypes.byref(major), ctypes.byref(minor)),
+              "the X server has no XKB")
+        xlib.XkbSelectEvents(self.display, self.XKB_USE_CORE_KEYBOARD, self.XKB_BELL_NOTIFY_MASK,
+                             self.XKB_BELL_NOTIFY_MASK)
+        xlib.XSync(self.display, 0)
+        self.rings = 0
+
+    def count(self):
+        self.xlib.XSync(self.display, 0)
+        event = ctypes.create_string_buffer(192)  # an XEvent
+        while self.xlib.XPending(self.display):
+            self.xlib.XNextEvent(self.display, event)
+            # XkbAnyEvent: the type first, the XKB type after serial, send_event, display, time.
+            kind = ctypes.c_int.from_buffer(event, 0).value
+            xkb_kind = ctypes.c_int.from_buffer(event, 40).value
+            if kind == self.event_base.value and xkb_kind == self.XKB_BELL_NOTIFY:
+                self.rings += 1
+        return self.rings
+
+    def close(self):
+        self.xlib.XCloseDisplay(self.display)
+
+
 def stored_password(x):
     parser = configparser.RawConfigParser()
-    parser.read(os.path.join(x.env["MORVELLE_CONFIG_DIR"], "control.ini"))
+    # The file is in code page 1252; Latin-1 reads every byte as one character.
+    parser.read(os.path.join(x.env["MORVELLE_CONFIG_DIR"], "control.ini"), encoding="latin-1")
     return parser.get("ScreenSaver", "Password", fallback=None)
 
 
@@ -91,6 +141,43 @@ def case_change_password_wrong_old(x):
     host.keys("Return", "Escape")  # the message box, then Cancel
     check(host.wait_exit() == 1, "Cancel did not end the program")
     check(stored_password(x) == "1M", f"the stored password changed: {stored_password(x)!r}")
+
+
+def case_change_password_refusals_ring_the_bell(x):
+    """Each character a field does not take rings the bell: one that code page 1252 lacks, and
+    each beyond 20. What the fields took is stored, and typing the same again unlocks."""
+    bells = BellCounter(x)
+    try:
+        typed = "t\u00e9t\u0142" + "a" * 17 + "bcd"  # ł is not in the page; bcd is beyond 20
+        host = Host(x)
+        host.wait_shown()
+        host.type(typed)
+        host.keys("Tab")
+        host.type(typed)
+        host.keys("Return")
+        check(host.wait_exit() == 1, "the program did not end after OK")
+        time.sleep(0.2)
+        rings = bells.count()
+        check(rings == 8, f"the bell rang {rings} times, not 4 for each field")
+        stored = stored_password(x)
+        check(stored is not None and len(stored) == 20, f"not 20 characters stored: {stored!r}")
+
+        with open(os.path.join(x.env["MORVELLE_CONFIG_DIR"], "control.ini"), "a") as f:
+            f.write("[ScreenSaver.Morvelle]\nPWProtected=1\n")
+        x.run(["xdotool", "mousemove", "320", "240"])
+        saver = e2e.Saver(x, "/s")
+        try:
+            saver.wait_shown()
+            e2e.settle()
+            e2e.type_keys(x, "a")
+            time.sleep(0.5)
+            x.run(["xdotool", "type", "--delay", "40", typed])
+            e2e.type_keys(x, "Return")
+            check(saver.wait_exit(2.0) == 0, "the same typing did not unlock the saver")
+        finally:
+            saver.stop()
+    finally:
+        bells.close()
 
 
 CASES = {name[len("case_"):]: function for name, function in sorted(globals().items())

@@ -2,8 +2,13 @@
 // field rules, the states after each error, the stored value and the unlock prompt that takes
 // it, the 20-character fields, and help from the Help button and from F1.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -95,27 +100,37 @@ struct ChangeRun {
             run.write_control_ini(ini);
         InstallActionHook();
     }
-    // Runs the dialog; its DialogBox result.
+    // Runs the dialog; its DialogBox result. Every check must have run inside it.
     int Go() {
         EXPECT_EQ(run.run("/c"), 1);
+        EXPECT_EQ(checks_run, checks_planned) << "the dialog ended before every check";
         return changePasswordResult;
     }
+    // A focus id of 0 leaves the focus out of the comparison.
     void Check(uint32_t at, const Look& want, int line) {
-        At(run, at, [want, line] {
+        ++checks_planned;
+        At(run, at, [this, want, line] {
+            ++checks_run;
             HWND dialog = ChangePassword();
             ASSERT_NE(dialog, 0) << "line " << line;
-            EXPECT_EQ(LookOf(dialog), want) << "line " << line;
+            Look seen = LookOf(dialog);
+            if (want.focus_id == 0)
+                seen.focus_id = 0;
+            EXPECT_EQ(seen, want) << "line " << line;
         });
     }
     // Checks the message box on the screen and presses its OK.
-    void ExpectBox(uint32_t at, std::string text, std::string caption, bool icon, int line) {
-        At(run, at, [text, caption, icon, line] {
+    // `icon` names the system's icon it shows; null for none.
+    void ExpectBox(uint32_t at, std::string text, std::string caption, LPCSTR icon, int line) {
+        ++checks_planned;
+        At(run, at, [this, text, caption, icon, line] {
+            ++checks_run;
             HWND box = MessageBoxWindow();
             ASSERT_NE(box, 0) << "line " << line;
             const MessageBoxSeen seen = SeenMessageBox(box);
             EXPECT_EQ(seen.text, text) << "line " << line;
             EXPECT_EQ(seen.caption, caption) << "line " << line;
-            EXPECT_EQ(seen.has_icon, icon) << "line " << line;
+            EXPECT_EQ(seen.icon, icon ? LoadIcon(0, icon) : 0) << "line " << line;
         });
         Press(run, at + 10, VK_RETURN);
     }
@@ -126,6 +141,8 @@ struct ChangeRun {
         return stored;
     }
     HeadlessRun run;
+    int checks_planned = 0;
+    int checks_run = 0;
 };
 
 // A protected saver run after the dialog, in the same process and folder: whether `typed`
@@ -171,7 +188,7 @@ TEST(ChangePasswordTest, SetModeMismatchIsReportedAndTheNewFieldsCleared) {
     Press(c.run, 150, VK_TAB);
     Type(c.run, 200, "abd");
     Press(c.run, 250, VK_RETURN);
-    c.ExpectBox(300, kMismatch, "Change Password", true, __LINE__);
+    c.ExpectBox(300, kMismatch, "Change Password", IDI_HAND, __LINE__);
     c.Check(400, kAfterSetModeMismatch, __LINE__);
     Type(c.run, 500, "abc");
     Press(c.run, 550, VK_TAB);
@@ -228,7 +245,7 @@ TEST(ChangePasswordTest, WrongOldPasswordIsTheOnlyErrorReportedEvenWhenTheNewOne
     Press(c.run, 250, VK_TAB);
     Type(c.run, 300, "other");
     Press(c.run, 400, VK_RETURN);
-    c.ExpectBox(500, kOldPasswordWrong, "Change Password", true, __LINE__);
+    c.ExpectBox(500, kOldPasswordWrong, "Change Password", IDI_HAND, __LINE__);
     c.Check(600, kAfterOldPasswordError, __LINE__);
     At(c.run, 610, [] { EXPECT_EQ(MessageBoxWindow(), 0) << "one message box only"; });
     Press(c.run, 700, VK_ESCAPE);
@@ -239,7 +256,7 @@ TEST(ChangePasswordTest, WrongOldPasswordIsTheOnlyErrorReportedEvenWhenTheNewOne
 TEST(ChangePasswordTest, EmptyOldPasswordIsWrongInChangeMode) {
     ChangeRun c(kSetTo12);
     Press(c.run, 100, VK_RETURN);
-    c.ExpectBox(200, kOldPasswordWrong, "Change Password", true, __LINE__);
+    c.ExpectBox(200, kOldPasswordWrong, "Change Password", IDI_HAND, __LINE__);
     c.Check(300, kAfterOldPasswordError, __LINE__);
     Press(c.run, 400, VK_ESCAPE);
     EXPECT_EQ(c.Go(), 0);
@@ -253,7 +270,7 @@ TEST(ChangePasswordTest, ChangeModeMismatchKeepsTheOldPasswordAndClearsTheNewOne
     Press(c.run, 250, VK_TAB);
     Type(c.run, 300, "neW2");
     Press(c.run, 400, VK_RETURN);
-    c.ExpectBox(500, kMismatch, "Change Password", true, __LINE__);
+    c.ExpectBox(500, kMismatch, "Change Password", IDI_HAND, __LINE__);
     c.Check(600, AfterChangeModeMismatch("12"), __LINE__);
     Type(c.run, 700, "Next");
     Press(c.run, 750, VK_TAB);
@@ -293,6 +310,111 @@ TEST(ChangePasswordTest, EveryFieldTakesAtMostTwentyCharacters) {
     });
     Press(c.run, 1300, VK_ESCAPE);
     EXPECT_EQ(c.Go(), 0);
+}
+
+// --- A password that cannot be stored -------------------------------------------------------
+
+// The message of a failed write, with the file's place and the system's reason filled in.
+std::string NotSaved(const std::string& place, int error) {
+    return "The password could not be saved in " + place + ":\n" + std::strerror(error) +
+           ".\n\nThe password has not been changed. Correct the problem, and then try again.";
+}
+
+TEST(ChangePasswordTest, WhenTheWriteFailsItSaysWhereAndWhyAndKeepsTheDialogAsItWas) {
+    ChangeRun c;
+    // The configuration folder's path runs through a file, which stops root as well.
+    const std::filesystem::path plain = c.run.config_dir() / "plain";
+    std::ofstream(plain) << "not a folder";
+    const std::filesystem::path blocked = plain / "morvelle";
+    setenv("MORVELLE_CONFIG_DIR", blocked.c_str(), 1);
+    Type(c.run, 100, "Secret");
+    Press(c.run, 150, VK_TAB);
+    Type(c.run, 200, "Secret");
+    Press(c.run, 300, VK_RETURN);
+    c.ExpectBox(400, NotSaved((blocked / "control.ini").string(), ENOTDIR), "Change Password",
+                IDI_EXCLAMATION, __LINE__);
+    // Where the focus goes back to after a message box is the dialog manager's affair.
+    const Look typed{"", "Secret", "Secret", false, true, true, false, true, true, true, IDOK, 0};
+    c.Check(500, typed, __LINE__);
+    // Once the folder can be made, OK stores the password as typed.
+    At(c.run, 600, [&] { setenv("MORVELLE_CONFIG_DIR", c.run.config_dir().c_str(), 1); });
+    Press(c.run, 700, VK_RETURN);
+    EXPECT_EQ(c.Go(), 1);
+    EXPECT_TRUE(SaverAccepts(c.run, "secret"));
+}
+
+TEST(ChangePasswordTest, OnAFullDiskTheOldPasswordStaysAndSoDoTheFields) {
+    ChangeRun c(kSetTo12);
+    // A file size limit fails the write as a full disk would, without filling one.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    Type(c.run, 100, "12");
+    Press(c.run, 150, VK_TAB);
+    Type(c.run, 200, "new");
+    Press(c.run, 250, VK_TAB);
+    Type(c.run, 300, "NEW");
+    At(c.run, 350, [&] {
+        rlimit small = saved;
+        small.rlim_cur = 4;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    });
+    Press(c.run, 400, VK_RETURN);
+    c.ExpectBox(500, NotSaved((c.run.config_dir() / "control.ini").string(), EFBIG),
+                "Change Password", IDI_EXCLAMATION, __LINE__);
+    At(c.run, 550, [&] { ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0); });
+    const Look typed{"12", "new", "NEW", true, true, true, true, true, true, true, IDOK, 0};
+    c.Check(600, typed, __LINE__);
+    At(c.run, 650, [&] { EXPECT_EQ(c.StoredPassword(), "1M") << "the password is not changed"; });
+    Press(c.run, 700, VK_RETURN);
+    EXPECT_EQ(c.Go(), 1);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_TRUE(SaverAccepts(c.run, "new"));
+}
+
+// --- Characters a field does not take ------------------------------------------------------------
+
+// A field refuses aloud what it does not take, so the user who hears no beep has the password
+// they typed. A long one is the first 20 characters of it in every field, the unlock prompt's
+// too, so typing it whole unlocks.
+TEST(ChangePasswordTest, ThirtyCharactersBeepTenTimesInEachFieldAndTheWholeStillUnlocks) {
+    const std::string thirty = "abcdefghij0123456789klmnopqrst";
+    ChangeRun c;
+    bool checked = false;
+    uint32_t at = Type(c.run, 100, thirty);
+    At(c.run, at + 10, [&] {
+        checked = true;
+        EXPECT_EQ(c.run.display().beeps(), 10);
+        EXPECT_EQ(Text(ChangePassword(), IDC_NEW_PASSWORD), thirty.substr(0, 20));
+    });
+    at = Press(c.run, at + 20, VK_TAB);
+    at = Type(c.run, at, thirty);
+    Press(c.run, at + 10, VK_RETURN);
+    EXPECT_EQ(c.Go(), 1);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(c.run.display().beeps(), 20);
+    EXPECT_TRUE(SaverAccepts(c.run, thirty));
+    EXPECT_EQ(c.run.display().beeps(), 30) << "the prompt refuses the same ten";
+}
+
+// A character that code page 1252 does not have reaches the field as the display's substitute,
+// which it refuses with a beep: "ł" typed between two "t"s leaves "tt" and one beep, not
+// silence.
+TEST(ChangePasswordTest, ACharacterOutsideTheCodePageBeeps) {
+    ChangeRun c;
+    constexpr WPARAM kTextWithoutKey = 0xE7;  // how the display delivers committed text
+    uint32_t at = Type(c.run, 100, "t");
+    at = Press(c.run, at, kTextWithoutKey, win16::detail::kUntypableCharacter);
+    at = Type(c.run, at, "t");
+    bool checked = false;
+    At(c.run, at + 10, [&] {
+        checked = true;
+        EXPECT_EQ(Text(ChangePassword(), IDC_NEW_PASSWORD), "tt");
+        EXPECT_EQ(c.run.display().beeps(), 1);
+    });
+    Press(c.run, at + 20, VK_ESCAPE);
+    EXPECT_EQ(c.Go(), 0);
+    EXPECT_TRUE(checked);
 }
 
 // --- Help --------------------------------------------------------------------------------------
@@ -389,7 +511,7 @@ TEST(ChangePasswordTest, WhenHelpCannotStartItSaysSoAndTheDialogStaysOpen) {
     const std::string empty = c.run.config_dir().string();  // holds no help file
     setenv("MORVELLE_HELP_DIR", empty.c_str(), 1);
     Press(c.run, 100, VK_F1);
-    c.ExpectBox(200, kNoHelp, "Morvelle", false, __LINE__);
+    c.ExpectBox(200, kNoHelp, "Morvelle", nullptr, __LINE__);
     At(c.run, 300, [] {
         EXPECT_NE(ChangePassword(), 0);
         EXPECT_EQ(helpStarted, 0);

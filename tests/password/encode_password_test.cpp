@@ -165,7 +165,7 @@ TEST(PasswordMatchesTest, ComparesEncodedTextsWithoutRegardToCase) {
 // Strings, options and control.ini of a run of their own.
 struct StoreRun {
     StoreRun() {
-        saverInstance = run.platform().modules().add_instance(saverResources);
+        saverInstance = run.platform().modules().add_instance(*programDefinition.resources);
         LoadSaverStrings();
     }
     std::string ReadBack() {
@@ -231,10 +231,10 @@ TEST(StorePasswordTest, BlanksAtTheEndsAndAFullLengthQuotedValueSurvive) {
 TEST(StorePasswordTest, PlainValuesAreStoredAsTheyAre) {
     StoreRun s;
     StorePassword("1M");
-    EXPECT_NE(s.run.read_control_ini().find("Password=1M\n"), std::string::npos)
+    EXPECT_NE(s.run.read_control_ini().find("Password=1M\r\n"), std::string::npos)
         << s.run.read_control_ini();
     StorePassword("");
-    EXPECT_NE(s.run.read_control_ini().find("Password=\n"), std::string::npos)
+    EXPECT_NE(s.run.read_control_ini().find("Password=\r\n"), std::string::npos)
         << s.run.read_control_ini();
 }
 

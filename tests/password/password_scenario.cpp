@@ -118,21 +118,6 @@ std::string WindowText(HWND window) {
     return text;
 }
 
-MessageBoxSeen SeenMessageBox(HWND box) {
-    MessageBoxSeen seen;
-    seen.caption = WindowText(box);
-    for (HWND child : P().windows().children_of(box)) {
-        const auto* window = P().windows().find(child);
-        if (window->window_class->name != "static")
-            continue;
-        if (SendMessage(child, STM_GETICON, 0, 0))
-            seen.has_icon = true;
-        else if (!window->text.empty())
-            seen.text = window->text;
-    }
-    return seen;
-}
-
 void InstallActionHook() {
     SetWindowsHook(WH_MSGFILTER, reinterpret_cast<FARPROC>(RunActions));
 }

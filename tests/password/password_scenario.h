@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/headless_run.h"
+#include "support/message_box_seen.h"
 #include "support/message_log.h"
 
 namespace morvelle::testing {
@@ -41,13 +42,6 @@ HWND MessageBoxWindow();
 // The help viewer window, or 0.
 HWND HelpViewer();
 std::string WindowText(HWND window);
-// The text of a message box's message, its caption and whether it shows an icon.
-struct MessageBoxSeen {
-    std::string text;
-    std::string caption;
-    bool has_icon = false;
-};
-MessageBoxSeen SeenMessageBox(HWND box);
 
 // Runs `action` inside whatever modal loop is running when the clock reaches `at`: a key that
 // nobody uses arrives then, and a message-filter hook takes it in its place. The hook must be

@@ -515,7 +515,7 @@ TEST(UnlockPromptTest, NoticeAnswersAsItsTableSays) {
 // A dialog run on its own, owned by a recording window, with the saver's resources and strings.
 struct DialogRun {
     DialogRun() : run(ScreenOptions()) {
-        saverInstance = run.platform().modules().add_instance(saverResources);
+        saverInstance = run.platform().modules().add_instance(*programDefinition.resources);
         LoadString(saverInstance, IDS_SAVER_SECTION, saverSection, kSaverSectionSize);
         LoadSaverStrings();
         register_recorder();

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "startup/configuration_window.h"
 #include "support/headless_run.h"
 
 namespace morvelle::testing {
@@ -17,8 +16,8 @@ namespace morvelle::testing {
 class ConfigRun {
   public:
     ConfigRun()
-        : run(HeadlessRun::Options{win16::detail::kConfigurationWindowWidth,
-                                   win16::detail::kConfigurationWindowHeight, 0}) {
+        : run(HeadlessRun::Options{programDefinition.windowWidth, programDefinition.windowHeight,
+                                   0}) {
         run.platform().queue().set_dispatch_observer([this](const MSG& msg) { take_probe(msg); });
     }
 

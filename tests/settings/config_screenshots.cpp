@@ -13,7 +13,6 @@
 
 #include "imaging/png_image.h"
 #include "platform.h"
-#include "startup/configuration_window.h"
 #include "support/headless_run.h"
 
 using namespace morvelle::testing;
@@ -55,8 +54,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const int width = win16::detail::kConfigurationWindowWidth;
-        const int height = win16::detail::kConfigurationWindowHeight;
+        const int width = programDefinition.windowWidth;
+        const int height = programDefinition.windowHeight;
         Surface desktop(width, height);
         const COLORREF teal = GetSysColor(COLOR_BACKGROUND);
         win16::detail::fill_rect(

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,7 @@
 #include "settings/config_run.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
+#include "support/message_box_seen.h"
 #include "support/message_log.h"
 
 using namespace morvelle::testing;
@@ -177,7 +179,7 @@ TEST(ConfigureDialogTest, OkWritesAllThreeOptionsAndTheNextStartShowsThem) {
         config.key(VK_RETURN, '\r');
         EXPECT_EQ(config.start(), 1);
         EXPECT_EQ(config.run.read_control_ini(),
-                  "; mine\n[ScreenSaver]\nPassword=KEEP\n\n"
+                  "; mine\n[ScreenSaver]\nPassword=KEEP\n"
                   "[ScreenSaver.Morvelle]\nPWProtected=0\nReset=1\nRestart=1\n");
     }
     std::string written;
@@ -406,44 +408,104 @@ TEST(ConfigureDialogTest, F1ChangesNothing) {
     EXPECT_EQ(windows, 1u) << "F1 opened a window";
 }
 
-// A control.ini that cannot be written keeps what it held, and the user is told once, however
-// many options OK tries to store.
-TEST(ConfigureDialogTest, UnwritableFileKeepsItsTextAndSaysSoOnce) {
-    enum class Block { LockInTheWay, ReadOnlyFolder };
-    for (Block block : {Block::LockInTheWay, Block::ReadOnlyFolder}) {
-        SCOPED_TRACE(static_cast<int>(block));
+// A control.ini that cannot be written keeps what it held. A message box says where it is and
+// why it was not written, and the dialog stays as it was for another try; stderr hears of it
+// once a process, however many options and tries fail.
+TEST(ConfigureDialogTest, FailedSaveSaysWhereAndWhyAndTheDialogStays) {
+    enum class Block { LockInTheWay, FolderInItsPlace, ReadOnlyFolder };
+    struct Case {
+        Block block;
+        int error;
+        const char* stored_after;  // once the write is possible again
+    };
+    const Case cases[] = {
+        // A folder where the writer's lock file goes: no user, root included, can write.
+        {Block::LockInTheWay, EISDIR,
+         "[ScreenSaver.Morvelle]\nPWProtected=1\nReset=0\nRestart=9\n"},
+        {Block::FolderInItsPlace, EISDIR,
+         "[ScreenSaver.Morvelle]\r\nPWProtected=0\r\nReset=1\r\nRestart=9\r\n"},
+        {Block::ReadOnlyFolder, EACCES,
+         "[ScreenSaver.Morvelle]\nPWProtected=1\nReset=0\nRestart=9\n"},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.block));
+        if (c.block == Block::ReadOnlyFolder && geteuid() == 0)
+            continue;  // root writes into any folder
         ConfigRun config;
-        config.run.write_control_ini(kOptions);
         const std::filesystem::path folder = config.run.config_dir();
-        // Kept to its owner, so that nothing else is said about it.
-        std::filesystem::permissions(
-            folder / "control.ini",
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-        if (block == Block::LockInTheWay) {
-            // A folder where the writer's lock file goes: no user, root included, can write.
-            std::filesystem::create_directory(folder / "control.ini.lock");
+        const std::filesystem::path file = folder / "control.ini";
+        if (c.block == Block::FolderInItsPlace) {
+            std::filesystem::create_directory(file);
         } else {
-            if (geteuid() == 0)
-                continue;  // root writes into any folder
+            config.run.write_control_ini(kOptions);
+            // Kept to its owner, so that nothing else is said about it.
+            std::filesystem::permissions(
+                file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
+        if (c.block == Block::LockInTheWay)
+            std::filesystem::create_directory(folder / "control.ini.lock");
+        if (c.block == Block::ReadOnlyFolder)
             std::filesystem::permissions(
                 folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-        }
-        for (int i = 0; i < 5; ++i) config.key(VK_TAB, '\t');
+
+        // The message box has the dialog's caption too.
+        HWND dialog = 0;
+        config.probe([&] { dialog = ConfigDialog(); });
+        // To the minutes, all selected; Set Password is a tab stop only with protection on.
+        const int tabs = c.block == Block::FolderInItsPlace ? 4 : 5;
+        for (int i = 0; i < tabs; ++i) config.key(VK_TAB, '\t');
         config.type("9");
         config.key(VK_RETURN, '\r');
+        bool box_shown = false;
+        config.probe([&] {
+            HWND box = GetActiveWindow();
+            ASSERT_NE(box, dialog) << "no message box";
+            EXPECT_EQ(GetParent(box), dialog);
+            const MessageBoxSeen seen = SeenMessageBox(box);
+            EXPECT_EQ(seen.caption, "Morvelle");
+            EXPECT_EQ(seen.icon, LoadIcon(0, IDI_EXCLAMATION));
+            EXPECT_EQ(seen.text, "The settings could not be saved in " + file.string() + ":\n" +
+                                     std::strerror(c.error) +
+                                     ".\n\nCorrect the problem, and then try again.");
+            RECT rect;
+            GetWindowRect(box, &rect);
+            const win16::detail::Rect screen = config.run.screen().bounds();
+            EXPECT_TRUE(rect.left >= 0 && rect.top >= 0 && rect.right <= screen.right &&
+                        rect.bottom <= screen.bottom)
+                << "the box fits the configuration window";
+            box_shown = true;
+        });
+        config.key(VK_RETURN, '\r');
+        config.probe([&] {
+            ASSERT_TRUE(IsWindow(dialog)) << "the dialog stays";
+            EXPECT_EQ(GetActiveWindow(), dialog) << "the box is gone";
+            EXPECT_EQ(ItemText(dialog, IDC_RESTART_MINUTES), "9");
+            if (c.block != Block::FolderInItsPlace) {
+                EXPECT_EQ(config.run.read_control_ini(), kOptions);
+            }
+            // The user puts it right.
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+            if (c.block == Block::LockInTheWay)
+                std::filesystem::remove(folder / "control.ini.lock");
+            if (c.block == Block::FolderInItsPlace)
+                std::filesystem::remove(file);
+        });
+        config.key(VK_RETURN, '\r');  // OK again
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(config.start(), 1);
         const std::string said = ::testing::internal::GetCapturedStderr();
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-        EXPECT_EQ(config.run.read_control_ini(), kOptions);
-        if (block == Block::LockInTheWay) {
-            // The first case of the process says it; the second may not say it again.
+        EXPECT_TRUE(box_shown);
+        EXPECT_EQ(config.run.read_control_ini(), c.stored_after);
+        if (first) {
             EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
             EXPECT_NE(said.find("cannot write"), std::string::npos) << said;
             EXPECT_NE(said.find("control.ini"), std::string::npos) << said;
         } else {
             EXPECT_EQ(said, "") << "said twice in one process";
         }
+        first = false;
     }
 }
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "startup/startup.h"
+#include "host/startup.h"
 #include "user/controls/controls.h"
 
 namespace morvelle::testing {
@@ -79,7 +79,9 @@ int HeadlessRun::run(const std::string& command_line, bool previous_instance) {
 int HeadlessRun::run_saver_ticks(long ticks, std::function<void(long)> after_tick,
                                  long minute_every, std::function<void()> after_minute) {
     win16::detail::TickDriver driver(
-        *m_platform, win16::detail::TickDriver::Options{200, 201, ticks, minute_every},
+        *m_platform,
+        win16::detail::TickDriver::Options{programDefinition.drawTimer,
+                                           programDefinition.minuteTimer, ticks, minute_every},
         std::move(after_tick), std::move(after_minute));
     return run("/s");
 }

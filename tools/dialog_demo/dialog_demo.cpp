@@ -67,11 +67,9 @@ BOOL DEMODIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     return FALSE;
 }
 
-}  // namespace
+const RESOURCEMODULE kResources = {nullptr, 0, kDialogs, 1};
 
-const RESOURCEMODULE saverResources = {nullptr, 0, kDialogs, 1};
-
-WORD SaverMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+WORD DemoMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     if (lstrcmpi(commandLine, "message") == 0)
         return static_cast<WORD>(MessageBox(0, "The demo has nothing to report.\n\nAll is well.",
                                             "Dialog Demo", MB_OK | MB_ICONHAND));
@@ -80,3 +78,16 @@ WORD SaverMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     FreeProcInstance(procedure);
     return static_cast<WORD>(result < 0 ? 255 : result);
 }
+
+// The size of the window the demo runs in, unless MORVELLE_WINDOW asks for another: the one
+// the saver's settings have, which holds the demo's dialog and its message box.
+constexpr int kWindowWidth = 488;
+constexpr int kWindowHeight = 256;
+
+}  // namespace
+
+// No command line makes the demo a screen saver: it always runs in a window of its own, and
+// it keeps no timers.
+const PROGRAMDEFINITION programDefinition = {
+    DemoMain, &kResources, nullptr, 0, kWindowWidth, kWindowHeight, 0, 0,
+};

@@ -15,12 +15,17 @@
 #include "display/headless/headless_display.h"
 #include "display/headless/tick_driver.h"
 #include "effects/effects.h"
+#include "files/output_file.h"
 #include "imaging/gif_writer.h"
 #include "imaging/png_image.h"
-#include "startup/startup.h"
+#include "host/startup.h"
+#include "tools/render/render_options.h"
 #include "user/controls/controls.h"
 
 using namespace win16::detail;
+using render_tool::HelpWanted;
+using render_tool::Options;
+using render_tool::UsageError;
 namespace fs = std::filesystem;
 
 namespace {
@@ -47,78 +52,14 @@ const char kUsage[] =
 const char* const kEffectNames[] = {"scroll", "drip", "smear", "crumble",
                                     "falling bands", "peel", "pinch"};
 
-struct Options {
-    int width = 640;
-    int height = 480;
-    std::optional<fs::path> desktop;
-    uint32_t clock = 0;
-    long ticks = 600;
-    long minute_every = 6000;
-    std::optional<fs::path> config_dir;
-    std::optional<fs::path> out;
-    std::optional<fs::path> frames;
-    std::optional<fs::path> gif;
-    long every = 10;
-};
-
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-struct HelpWanted {};
-
-long parse_number(const std::string& text, const std::string& option, long low, long high) {
-    size_t used = 0;
-    long value = 0;
-    try {
-        value = std::stol(text, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used != text.size() || text.empty() || value < low || value > high)
-        throw UsageError(option + " needs a whole number from " + std::to_string(low) + " to " +
-                         std::to_string(high) + ", not '" + text + "'");
-    return value;
-}
-
-Options parse(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        std::string option = argv[i];
-        if (option == "--help" || option == "-h") throw HelpWanted{};
-        if (i + 1 >= argc) throw UsageError(option + " needs a value");
-        std::string value = argv[++i];
-        if (option == "--size") {
-            auto x = value.find('x');
-            if (x == std::string::npos) throw UsageError("--size needs WxH, not '" + value + "'");
-            options.width = static_cast<int>(parse_number(value.substr(0, x), "--size", 1, 8192));
-            options.height = static_cast<int>(parse_number(value.substr(x + 1), "--size", 1, 8192));
-        } else if (option == "--desktop") {
-            options.desktop = value;
-        } else if (option == "--clock") {
-            options.clock = static_cast<uint32_t>(parse_number(value, option, 0, 4294967295L));
-        } else if (option == "--ticks") {
-            options.ticks = parse_number(value, option, 1, 100000000);
-        } else if (option == "--minute-every") {
-            options.minute_every = parse_number(value, option, 1, 100000000);
-        } else if (option == "--config-dir") {
-            options.config_dir = value;
-        } else if (option == "--out") {
-            options.out = value;
-        } else if (option == "--frames") {
-            options.frames = value;
-        } else if (option == "--gif") {
-            options.gif = value;
-        } else if (option == "--every") {
-            options.every = parse_number(value, option, 1, 100000000);
-        } else {
-            throw UsageError("unknown option " + option);
-        }
-    }
-    return options;
-}
-
 int render(const Options& options) {
     if (options.config_dir) setenv("MORVELLE_CONFIG_DIR", options.config_dir->c_str(), 1);
+    // The last picture is written after the run; a path it cannot go to is told before it.
+    if (options.out) {
+        if (std::optional<std::string> problem = output_problem(*options.out))
+            throw std::runtime_error("cannot write PNG image \"" + options.out->string() +
+                                     "\": " + *problem);
+    }
     Surface desktop = options.desktop
                           ? load_desktop_picture(*options.desktop, options.width, options.height)
                           : draw_builtin_desktop(options.width, options.height);
@@ -148,17 +89,20 @@ int render(const Options& options) {
         }
         if (options.gif) gif.add_frame(screen, static_cast<int>(options.every));
     };
-    // The picture of the last tick is taken before the window goes.
+    // The picture of the last tick is taken before the window goes, and only to be written: at
+    // the largest size it is a quarter of a gigabyte.
     std::optional<Surface> last;
     auto record = [&](long tick) {
         after_tick(tick);
-        if (tick == options.ticks) last = screen_display.screen().clone();
+        if (options.out && tick == options.ticks) last = screen_display.screen().clone();
     };
 
     auto started = std::chrono::steady_clock::now();
-    TickDriver driver(platform, TickDriver::Options{kDrawTimerId, kMinuteTimerId, options.ticks,
-                                                    options.minute_every},
-                      record);
+    TickDriver driver(
+        platform,
+        TickDriver::Options{programDefinition.drawTimer, programDefinition.minuteTimer,
+                            options.ticks, options.minute_every},
+        record);
     int code = run_program(platform, "/s", false);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
@@ -185,7 +129,7 @@ int render(const Options& options) {
 int main(int argc, char** argv) {
     Options options;
     try {
-        options = parse(argc, argv);
+        options = render_tool::parse(argc, argv);
     } catch (const HelpWanted&) {
         std::fputs(kUsage, stdout);
         return 0;

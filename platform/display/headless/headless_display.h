@@ -19,6 +19,8 @@ public:
     void present(const std::vector<Rect>& changed) override;
     std::optional<InputEvent> poll_input(Clock& clock) override;
     void wait_for_input(Clock& clock, std::optional<uint32_t> deadline) override;
+    // A beep is counted, so that a test can hear it.
+    void beep() override { ++m_beeps; }
 
     // Input that arrives when the clock reads `at` (or at once when that has passed).
     void schedule(uint32_t at, const InputEvent& event);
@@ -30,6 +32,7 @@ public:
     void set_idle_handler(std::function<bool()> handler) { m_idle = std::move(handler); }
 
     int frames_presented() const { return m_frames; }
+    int beeps() const { return m_beeps; }
 
 private:
     struct Scheduled {
@@ -40,6 +43,7 @@ private:
     std::deque<Scheduled> m_script;  // kept in order of time, stable for equal times
     std::function<bool()> m_idle;
     int m_frames = 0;
+    int m_beeps = 0;
 };
 
 }  // namespace win16::detail

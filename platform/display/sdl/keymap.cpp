@@ -128,4 +128,11 @@ char control_character(uint16_t virtual_key, bool control) {
     return 0;
 }
 
+void append_text_keys(std::string_view ansi, std::deque<InputEvent>& events) {
+    for (char typed : ansi) {
+        events.push_back(InputEvent{InputEvent::Kind::KeyDown, kVkPacket, typed});
+        events.push_back(InputEvent{InputEvent::Kind::KeyUp, kVkPacket, 0});
+    }
+}
+
 }  // namespace win16::detail

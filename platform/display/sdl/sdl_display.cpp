@@ -67,6 +67,20 @@ int note_x_connection_lost(::Display*) {
     _exit(kDisplayLostExit);
 }
 
+// SDL answers the window's focus and crossing events by setting its own grab to what it
+// believes, which is none: every FocusIn, FocusOut, EnterNotify and LeaveNotify it reads makes
+// it call XUngrabKeyboard and XUngrabPointer on the connection that holds the saver's grab.
+// So the window does not ask for them. Nothing is lost by that: while the keyboard is grabbed
+// every key comes to the window wherever the focus is, the pointer's movements and clicks tell
+// SDL where it is, and no other client can take the focus or the pointer from a grab.
+void keep_sdl_from_ungrabbing(::Display* display, ::Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return;
+    constexpr long kUngrabbing = FocusChangeMask | EnterWindowMask | LeaveWindowMask;
+    XSelectInput(display, window, attributes.your_event_mask & ~kUngrabbing);
+}
+
 }  // namespace
 
 void SdlDisplay::check_run() {
@@ -86,9 +100,7 @@ SdlDisplay::SdlDisplay(const SdlDisplayOptions& options,
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // Without a GPU, the plain window surface costs a fraction of SDL's GL paths.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // Should SDL ever grab, it takes the keyboard too and lets no Alt+Tab through.
-    SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
-    SDL_SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
+    // The input grab is ours alone (x11_input_grab.h); SDL's own is never asked for.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // The first click on the window is input like any other.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -155,8 +167,10 @@ SdlDisplay::SdlDisplay(const SdlDisplayOptions& options,
         m_presenter = make_surface_presenter(m_window);
     }
     m_stats.presenter = m_presenter->name();
-    if (!m_windowed && options.grab_input && m_x_display)
+    if (!m_windowed && options.grab_input && m_x_display) {
         m_grab = std::make_unique<X11InputGrab>(m_x_display, m_x_window);
+        keep_sdl_from_ungrabbing(m_x_display, m_x_window);
+    }
 }
 
 SdlDisplay::~SdlDisplay() {
@@ -189,17 +203,25 @@ void SdlDisplay::show_window_once() {
 void SdlDisplay::keep_grabbing() {
     if (!m_grab || !m_grab_retry.running)
         return;
-    uint32_t now = SDL_GetTicks();
-    if (m_grab_retry.due(now)) {
-        if (m_grab->take())
-            m_grab_retry.running = false;
-    } else if (m_grab_retry.given_up) {
+    if (m_grab_retry.due(SDL_GetTicks()) && m_grab->take()) {
+        m_grab_retry.running = false;
+        return;
+    }
+    if (m_grab_retry.given_up) {
         m_grab_retry.given_up = false;
         std::fprintf(stderr,
                      "morvelle: another program holds %s; the saver runs without it, so input "
                      "may reach other programs\n",
                      m_grab->missing().c_str());
     }
+}
+
+void SdlDisplay::cover_again() {
+    // Another client unmapped the window, and the server let go of the grab with it: the
+    // screen is covered again and the input taken back.
+    XMapRaised(m_x_display, m_x_window);
+    if (!m_grab->take())
+        m_grab_retry.start(SDL_GetTicks());
 }
 
 // --- Presenting -------------------------------------------------------------------------------
@@ -252,6 +274,8 @@ std::optional<InputEvent> SdlDisplay::poll_input(Clock&) {
     check_run();
     show_window_once();
     keep_grabbing();
+    if (auto typed = take_typed_text())
+        return typed;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (auto input = translate(event))
@@ -280,12 +304,23 @@ std::optional<InputEvent> SdlDisplay::translate(const SDL_Event& event) {
             if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
                 next.type == SDL_TEXTINPUT) {
                 SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
-                input.character = ansi_from_utf8(next.text.text);
+                // The press types the first character; any more follow as text of their own.
+                // A character that code page 1252 does not have comes as kUntypableCharacter,
+                // which an edit control refuses with a beep: nothing typed is lost unheard.
+                const std::string typed = ansi_from_utf8(next.text.text, kUntypableCharacter);
+                if (!typed.empty()) {
+                    input.character = typed.front();
+                    append_text_keys(std::string_view(typed).substr(1), m_typed_text);
+                }
             } else {
                 input.character = control_character(input.virtual_key, key.mod & KMOD_CTRL);
             }
             return input;
         }
+        case SDL_TEXTINPUT:
+            // Text without a key press, as an input method commits it.
+            append_text_keys(ansi_from_utf8(event.text.text, kUntypableCharacter), m_typed_text);
+            return take_typed_text();
         case SDL_MOUSEMOTION:
             if (is_warp_echo(event.motion.x, event.motion.y))
                 return std::nullopt;
@@ -332,6 +367,10 @@ std::optional<InputEvent> SdlDisplay::translate(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     m_pending->add_everything();
                     return std::nullopt;
+                case SDL_WINDOWEVENT_HIDDEN:
+                    if (m_grab)
+                        cover_again();
+                    return std::nullopt;
                 case SDL_WINDOWEVENT_CLOSE:
                     if (!m_close_is_input)
                         return std::nullopt;  // SDL_QUIT follows and ends the run
@@ -351,10 +390,20 @@ std::optional<InputEvent> SdlDisplay::translate(const SDL_Event& event) {
     }
 }
 
+std::optional<InputEvent> SdlDisplay::take_typed_text() {
+    if (m_typed_text.empty())
+        return std::nullopt;
+    InputEvent typed = m_typed_text.front();
+    m_typed_text.pop_front();
+    return typed;
+}
+
 // --- Waiting ----------------------------------------------------------------------------------
 
 void SdlDisplay::wait_for_input(Clock& clock, std::optional<uint32_t> deadline) {
     check_run();
+    if (!m_typed_text.empty())
+        return;
     show_window_once();
     keep_grabbing();
     take_presenter_events();
@@ -426,6 +475,14 @@ void SdlDisplay::move_pointer(int x, int y) {
 void SdlDisplay::set_title(const std::string& title) {
     // The program's texts are in code page 1252; the window manager reads UTF-8.
     SDL_SetWindowTitle(m_window, utf8_from_ansi(title).c_str());
+}
+
+void SdlDisplay::beep() {
+    // Desktops sound the X bell as their alert; without X11 there is nothing to ring.
+    if (m_x_display) {
+        XBell(m_x_display, 0);
+        XFlush(m_x_display);
+    }
 }
 
 void SdlDisplay::show_pointer(bool visible) {

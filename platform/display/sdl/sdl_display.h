@@ -6,10 +6,14 @@
 //  - presents only what changed, through X11 shared memory without waiting for the server, or
 //    through SDL's window surface; a frame the time before the next tick cannot pay for is
 //    shown in parts at the following waits, so the ticks keep their pace;
-//  - delivers keys (Windows virtual-key codes, typed characters in code page 1252), the mouse,
-//    and the focus going to another application and coming back;
-//  - on X11, takes the keyboard and the pointer while the saver window is shown, trying again
-//    for a while when another client holds them, and gives them back when it closes;
+//  - delivers keys (Windows virtual-key codes, typed characters in code page 1252, text typed
+//    without a key of its own as presses of kVkPacket), the mouse, and the focus going to
+//    another application and coming back (in configuration mode);
+//  - rings the X server's bell for a beep;
+//  - on X11, takes the keyboard and the pointer while the saver window is shown and keeps
+//    them: SDL is given no event it would answer with an ungrab, a window that another client
+//    unmaps is mapped again and the input taken back, and while another client holds them
+//    they are tried again until they are had; they are given back when the window closes;
 //  - ends the run when a stop signal arrives (DisplayStopped), and turns an X error into a
 //    DisplayFault; a server that goes away ends the process at once with a message;
 //  - the window's close button ends the run too, or, when asked, comes as input.
@@ -90,6 +94,7 @@ class SdlDisplay final : public Display {
     ScreenPoint pointer_position() override;
     void move_pointer(int x, int y) override;
     void show_pointer(bool visible) override;
+    void beep() override;
     // Names the window, as the window manager shows it; the title is in code page 1252.
     void set_title(const std::string& title);
 
@@ -105,9 +110,11 @@ class SdlDisplay final : public Display {
     void check_run();
     void show_window_once();
     void keep_grabbing();
+    void cover_again();
     void take_presenter_events();
     void upload(uint64_t budget_pixels);
     std::optional<InputEvent> translate(const SDL_Event& event);
+    std::optional<InputEvent> take_typed_text();
     bool is_warp_echo(int x, int y);
 
     Surface m_screen;
@@ -124,6 +131,7 @@ class SdlDisplay final : public Display {
     bool m_first_exposure_seen = false;
     bool m_pointer_visible = true;
     std::deque<Warp> m_warps;
+    std::deque<InputEvent> m_typed_text;  // key events for typed text not yet delivered
     ScreenPoint m_last_pointer;
     double m_pixels_per_ms = 500000;  // how fast uploads go, learnt as they happen
     uint64_t m_last_upload_ms = 0;

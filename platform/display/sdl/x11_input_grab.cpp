@@ -6,15 +6,12 @@
 namespace win16::detail {
 
 bool X11InputGrab::take() {
-    if (!m_keyboard)
-        m_keyboard = XGrabKeyboard(m_display, m_window, True, GrabModeAsync, GrabModeAsync,
-                                   CurrentTime) == GrabSuccess;
-    if (!m_pointer) {
-        constexpr unsigned kMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-        // Confined to the saver window, which covers the screen, and showing its cursor.
-        m_pointer = XGrabPointer(m_display, m_window, False, kMask, GrabModeAsync, GrabModeAsync,
-                                 m_window, None, CurrentTime) == GrabSuccess;
-    }
+    m_keyboard = XGrabKeyboard(m_display, m_window, True, GrabModeAsync, GrabModeAsync,
+                               CurrentTime) == GrabSuccess;
+    constexpr unsigned kMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    // Confined to the saver window, which covers the screen, and showing its cursor.
+    m_pointer = XGrabPointer(m_display, m_window, False, kMask, GrabModeAsync, GrabModeAsync,
+                             m_window, None, CurrentTime) == GrabSuccess;
     XFlush(m_display);
     return m_keyboard && m_pointer;
 }

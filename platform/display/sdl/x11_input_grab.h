@@ -1,7 +1,12 @@
 // The keyboard and pointer taken for the saver window on X11, so that no key or click reaches
 // another client and the desktop's shortcuts cannot switch away. Another client may hold a
 // grab for a moment (an open menu, a key combination the window manager is handling), so a
-// grab that fails is tried again for a while, as screen lockers do.
+// grab that fails is tried again, quickly for a while, as screen lockers do, and then more
+// slowly for as long as the saver runs.
+//
+// A grab belongs to the X connection that took it, and any call on that connection can end it:
+// this grab is the only one the saver's connection asks for, and SDL must never be left a way
+// to ungrab (sdl_display.cpp keeps from it the events it would answer with an ungrab).
 #pragma once
 
 #include <cstdint>
@@ -19,7 +24,9 @@ class X11InputGrab {
     X11InputGrab(const X11InputGrab&) = delete;
     X11InputGrab& operator=(const X11InputGrab&) = delete;
 
-    // Tries to take what is not held yet; true when both the keyboard and the pointer are.
+    // Asks for the keyboard and the pointer; true when both are held. What is held already is
+    // simply renewed, so this is also right after the server has let go of a grab unasked
+    // (the window was unmapped).
     bool take();
     void release();
     bool holds_keyboard() const { return m_keyboard; }
@@ -34,40 +41,40 @@ class X11InputGrab {
     bool m_pointer = false;
 };
 
-// When to try a grab again: every `interval_ms` until `give_up_ms` after the first try.
+// When to try a grab again: every kIntervalMs until kGiveUpMs after the first try, then, once
+// the user has been told, every kPatientIntervalMs until it is held.
 struct GrabRetry {
     static constexpr uint32_t kIntervalMs = 20;
     static constexpr uint32_t kGiveUpMs = 1000;
+    static constexpr uint32_t kPatientIntervalMs = 500;
     uint32_t started = 0;
     uint32_t last_try = 0;
     bool running = false;
-    bool given_up = false;
+    bool patient = false;   // the quick tries are over
+    bool given_up = false;  // set as they end, for the caller to say so once and clear
 
     void start(uint32_t now) {
         started = last_try = now;
         running = true;
-        given_up = false;
+        patient = given_up = false;
     }
-    // True when another try is due at `now`; false once it is time to give up, which sets
-    // given_up (once).
+    // True when another try is due at `now`.
     bool due(uint32_t now) {
         if (!running)
             return false;
-        if (now - started >= kGiveUpMs) {
-            running = false;
-            given_up = true;
-            return false;
-        }
-        if (now - last_try < kIntervalMs)
+        if (!patient && now - started >= kGiveUpMs)
+            patient = given_up = true;
+        if (now - last_try < interval())
             return false;
         last_try = now;
         return true;
     }
     // The next moment worth waking for, while retrying.
     uint32_t next(uint32_t now) const {
-        uint32_t at = last_try + kIntervalMs;
+        uint32_t at = last_try + interval();
         return static_cast<int32_t>(at - now) > 0 ? at : now;
     }
+    uint32_t interval() const { return patient ? kPatientIntervalMs : kIntervalMs; }
 };
 
 }  // namespace win16::detail

@@ -14,31 +14,47 @@ constexpr char32_t kHigh[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98-9F
 };
 
-// Decodes the one code point of `text`, or returns -1.
-long single_code_point(std::string_view text) {
-    if (text.empty())
-        return -1;
+// Decodes the code point that starts at text[at] and says how many bytes it takes; -1, taking
+// one byte, for a malformed, overlong or cut sequence.
+long code_point_at(std::string_view text, size_t at, size_t& length) {
     auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(0);
-    size_t length = lead < 0x80           ? 1
-                    : (lead >> 5) == 0x6  ? 2
-                    : (lead >> 4) == 0xE  ? 3
-                    : (lead >> 3) == 0x1E ? 4
-                                          : 0;
-    if (length == 0 || text.size() != length)
+    const unsigned char lead = byte(at);
+    length = lead < 0x80           ? 1
+             : (lead >> 5) == 0x6  ? 2
+             : (lead >> 4) == 0xE  ? 3
+             : (lead >> 3) == 0x1E ? 4
+                                   : 0;
+    if (length == 0 || text.size() - at < length) {
+        length = 1;
         return -1;
+    }
     static constexpr unsigned char kLeadMask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
     long code = lead & kLeadMask[length];
     for (size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
+        if ((byte(at + i) & 0xC0) != 0x80) {
+            length = 1;
             return -1;
-        code = (code << 6) | (byte(i) & 0x3F);
+        }
+        code = (code << 6) | (byte(at + i) & 0x3F);
     }
     static constexpr long kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kSmallest[length])
-        return -1;  // an overlong form
+    if (code < kSmallest[length]) {
+        length = 1;
+        return -1;
+    }
     return code;
 }
+
+// The code page 1252 byte of a code point, or `substitute`.
+char ansi_from_code_point(long code, char substitute) {
+    if (code >= 0 && (code < 0x80 || (code >= 0xA0 && code <= 0xFF)))
+        return static_cast<char>(code);
+    for (size_t i = 0; i < std::size(kHigh); ++i)
+        if (kHigh[i] != 0 && kHigh[i] == static_cast<char32_t>(code))
+            return static_cast<char>(0x80 + i);
+    return substitute;
+}
+
 }  // namespace
 
 char32_t cp1252_to_unicode(uint8_t byte) {
@@ -65,16 +81,11 @@ std::string utf8_from_ansi(std::string_view text) {
     return utf8;
 }
 
-char ansi_from_utf8(std::string_view text) {
-    long code = single_code_point(text);
-    if (code < 0)
-        return 0;
-    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
-        return static_cast<char>(code);
-    for (size_t i = 0; i < std::size(kHigh); ++i)
-        if (kHigh[i] != 0 && kHigh[i] == static_cast<char32_t>(code))
-            return static_cast<char>(0x80 + i);
-    return 0;
+std::string ansi_from_utf8(std::string_view text, char substitute) {
+    std::string ansi;
+    for (size_t at = 0, length = 0; at < text.size(); at += length)
+        ansi += ansi_from_code_point(code_point_at(text, at, length), substitute);
+    return ansi;
 }
 
 }  // namespace win16::detail

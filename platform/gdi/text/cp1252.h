@@ -16,8 +16,9 @@ char32_t cp1252_to_unicode(uint8_t byte);
 // A code page 1252 text in UTF-8; the undefined bytes are left out.
 std::string utf8_from_ansi(std::string_view text);
 
-// The code page 1252 character for UTF-8 text of one character; 0 when the text is longer,
-// malformed, or has no such character.
-char ansi_from_utf8(std::string_view text);
+// UTF-8 text in code page 1252, one byte for each character. A character that the code page
+// does not have, and every byte of a malformed or cut sequence, becomes `substitute`, so that
+// nothing is dropped without a trace.
+std::string ansi_from_utf8(std::string_view text, char substitute);
 
 }  // namespace win16::detail

@@ -1,7 +1,8 @@
 // The "edit" class, single line: typed text replacing the selection, the caret keys, selection
 // with Shift or by dragging the mouse, a limit on the length, masked passwords and horizontal
-// scrolling. The parent hears EN_SETFOCUS, EN_KILLFOCUS, and EN_UPDATE then EN_CHANGE after
-// every change of the text.
+// scrolling. A character that it does not take (beyond the limit or the edge, or a control
+// character) is refused with a beep. The parent hears EN_SETFOCUS, EN_KILLFOCUS, and EN_UPDATE
+// then EN_CHANGE after every change of the text.
 //
 // Sections: state and measuring; changing the text and the selection; painting; the procedure.
 #include <algorithm>
@@ -389,10 +390,15 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             const auto typed = static_cast<unsigned char>(wParam);
             if (!IsWindowEnabled(window))
                 return 0;
-            if (typed == kBackspace)
+            if (typed == kBackspace) {
                 backspace(window, edit);
-            else if (typed >= kFirstPrintable && typed != kDelete)
+            } else if (typed < kFirstPrintable || typed == kDelete) {
+                // A control character is no text: refused aloud, like a character the display
+                // could not give in the code page, which arrives as one.
+                MessageBeep(0);
+            } else {
                 type_character(window, edit, static_cast<char>(typed));
+            }
             return 0;
         }
         case WM_KEYDOWN:

@@ -1,6 +1,5 @@
-// Keys as Windows codes them, and typed text in code page 1252.
+// Keys as Windows codes them, and the presses that type text.
 #include "display/sdl/keymap.h"
-#include "gdi/text/cp1252.h"
 
 #include <gtest/gtest.h>
 
@@ -59,29 +58,19 @@ TEST(KeymapTest, KeysWithoutTextTypeTheirControlCharacters) {
     EXPECT_EQ(control_character(0x70, true), 0);  // F1 types nothing
 }
 
-TEST(KeymapTest, TextBecomesOneCodePage1252Character) {
-    struct TextCase {
-        const char* text;
-        unsigned char ansi;
-    } cases[] = {
-        {"a", 'a'},
-        {"~", '~'},
-        {"\xC3\xA9", 0xE9},      // é, the same number in Latin-1
-        {"\xC2\xA0", 0xA0},      // no-break space
-        {"\xE2\x82\xAC", 0x80},  // the euro sign, where code page 1252 differs from Latin-1
-        {"\xC5\x93", 0x9C},      // œ
-        {"\xC5\xB8", 0x9F},      // Ÿ
-        {"\xE2\x80\x94", 0x97},  // em dash
-        {"\xC2\x81", 0},         // a control the page leaves out
-        {"\xE6\x97\xA5", 0},     // 日: not in the page
-        {"ab", 0},               // two characters
-        {"", 0},
-        {"\xC3", 0},      // cut short
-        {"\xC0\xA1", 0},  // an overlong '!'
-        {"\xA9", 0},      // a lone continuation byte
-    };
-    for (const TextCase& c : cases)
-        EXPECT_EQ(static_cast<unsigned char>(ansi_from_utf8(c.text)), c.ansi) << c.text;
+TEST(KeymapTest, TextWithoutAKeyIsTypedByPacketKeys) {
+    std::deque<InputEvent> events;
+    append_text_keys("t\x1A", events);
+    ASSERT_EQ(events.size(), 4u);
+    const std::pair<InputEvent::Kind, char> want[] = {{InputEvent::Kind::KeyDown, 't'},
+                                                       {InputEvent::Kind::KeyUp, 0},
+                                                       {InputEvent::Kind::KeyDown, '\x1A'},
+                                                       {InputEvent::Kind::KeyUp, 0}};
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].kind, want[i].first) << i;
+        EXPECT_EQ(events[i].virtual_key, 0xE7) << i;
+        EXPECT_EQ(events[i].character, want[i].second) << i;
+    }
 }
 
 }  // namespace

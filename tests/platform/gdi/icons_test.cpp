@@ -1,8 +1,10 @@
 // Icons through the API: the system's icons and a program's own, drawn through their masks and
 // clipped to a window's visible part.
 #include <gtest/gtest.h>
+#include <vga_palette.h>
 
 #include <array>
+#include <set>
 
 #include "support/headless_run.h"
 #include "tests/platform/gdi/paper.h"
@@ -27,6 +29,50 @@ TEST(IconTest, SystemIconsAreSharedAndDistinct) {
     EXPECT_EQ(LoadIcon(0, MAKEINTRESOURCE(32517)), 0);
     EXPECT_EQ(LoadIcon(0, "IDI_HAND"), 0) << "icons are named by number";
     EXPECT_EQ(LoadIcon(0x0FFE, IDI_HAND), 0) << "not an instance";
+}
+
+// The letters of a picture stand for the 16 VGA colours, one each.
+TEST(IconTest, PictureLettersAreTheSixteenVgaColours) {
+    const std::set<COLORREF> vga = {
+        RGB(0, 0, 0),       RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0),
+        RGB(0, 0, 128),     RGB(128, 0, 128), RGB(0, 128, 128), RGB(192, 192, 192),
+        RGB(128, 128, 128), RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(255, 255, 0),
+        RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
+    std::set<COLORREF> colours;
+    std::set<char> letters;
+    for (const VGALETTER& entry : vgaLetters) {
+        colours.insert(entry.colour);
+        letters.insert(entry.letter);
+    }
+    EXPECT_EQ(colours, vga);
+    EXPECT_EQ(letters.size(), 16u);
+    EXPECT_EQ(letters.count('.'), 0u) << "'.' is where the screen shows through";
+}
+
+// A picture written as letters becomes an image and mask in the format ICONRESOURCE points to:
+// rows from the top, the leftmost pixel of each group of eight in the mask byte's top bit.
+TEST(IconTest, PictureFromLettersHasTheIconFormat) {
+    char letters[kSize * kSize + 1];
+    std::fill_n(letters, kSize * kSize, 'w');
+    letters[kSize * kSize] = '\0';
+    letters[0] = '.';                  // top left
+    letters[1] = 'r';                  // red beside it
+    letters[9] = '.';                  // second mask byte, second bit
+    letters[kSize + 31] = '.';         // end of the second row
+    letters[kSize * kSize - 1] = 'k';  // black, opaque
+    const ICONIMAGE icon = IconFromLetters(letters);
+    EXPECT_EQ(icon.pixels[0], RGB(0, 0, 0)) << "see-through pixels are black";
+    EXPECT_EQ(icon.pixels[1], RGB(255, 0, 0));
+    EXPECT_EQ(icon.pixels[2], RGB(255, 255, 255));
+    EXPECT_EQ(icon.pixels[kSize * kSize - 1], RGB(0, 0, 0));
+    std::array<uint8_t, kSize * kSize / 8> mask{};
+    mask[0] = 0x80;
+    mask[1] = 0x40;
+    mask[7] = 0x01;
+    for (size_t i = 0; i < mask.size(); ++i) EXPECT_EQ(icon.mask[i], mask[i]) << "byte " << i;
+
+    letters[5] = 'x';
+    EXPECT_ANY_THROW(IconFromLetters(letters)) << "a letter that stands for no colour";
 }
 
 // An icon whose every pixel says what it should become: the left half opaque in colours of its

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/file_conditions.h"
 #include "tests/platform/imaging/image_test_files.h"
 
 namespace win16::detail {
@@ -200,6 +201,19 @@ TEST(GifWriter, ManyColourFramesAreCloseToTheOriginal) {
             EXPECT_LT(error.mean, 8.0) << "frame " << i;
             EXPECT_LT(error.worst, 64.0) << "frame " << i;
         }
+    }
+}
+
+TEST(GifWriter, NewAnimationIsReadableByAllLessTheUmask) {
+    ScratchFolder folder;
+    for (const auto& [umask, expected] : {std::pair{022u, 0644u}, {077u, 0600u}}) {
+        const auto path = folder / ("mode-" + std::to_string(umask) + ".gif");
+        const morvelle_test::Umask mask(umask);
+        GifWriter writer;
+        writer.open(path, 4, 4);
+        writer.add_frame(few_colour_frame(4, 4, 0), 1);
+        writer.close();
+        EXPECT_EQ(morvelle_test::mode_of(path), expected) << path;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -52,7 +53,7 @@ class ScratchFolder {
 };
 
 // What goes into a PNG written by write_raw_png: the IHDR fields, rows of packed samples as the
-// PNG format stores them, and the PLTE and tRNS contents where wanted.
+// PNG format stores them, and the PLTE, tRNS and tEXt contents where wanted.
 struct RawPng {
     int width = 0;
     int height = 0;
@@ -62,6 +63,7 @@ struct RawPng {
     std::vector<std::vector<uint8_t>> rows;
     std::vector<png_color> palette;
     std::vector<uint8_t> palette_alpha;
+    std::string comment;  // a tEXt chunk before the image data, where not empty
 };
 
 // Writes `png` with libpng's own row API; libpng aborts the test run on a writing error.
@@ -80,6 +82,13 @@ inline void write_raw_png(const std::filesystem::path& path, const RawPng& png) 
     if (!png.palette_alpha.empty())
         png_set_tRNS(writer, info, png.palette_alpha.data(),
                      static_cast<int>(png.palette_alpha.size()), nullptr);
+    png_text text{};
+    if (!png.comment.empty()) {
+        text.compression = PNG_TEXT_COMPRESSION_NONE;
+        text.key = const_cast<png_charp>("Comment");
+        text.text = const_cast<png_charp>(png.comment.c_str());
+        png_set_text(writer, info, &text, 1);
+    }
     png_write_info(writer, info);
     std::vector<png_bytep> pointers;
     for (const auto& row : png.rows) pointers.push_back(const_cast<png_bytep>(row.data()));
@@ -113,6 +122,13 @@ inline win16::detail::Surface patterned_surface(int width, int height) {
         for (int x = 0; x < width; ++x)
             s.set_pixel(x, y, (static_cast<uint32_t>(x * 37 + y * 11) * 2654435761u) >> 8);
     return s;
+}
+
+inline unsigned mode_of(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
 }
 
 inline std::string read_bytes(const std::filesystem::path& path) {

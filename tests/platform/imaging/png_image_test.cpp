@@ -4,9 +4,18 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
+#include "support/file_conditions.h"
 #include "tests/platform/imaging/image_test_files.h"
 
 namespace win16::detail {
@@ -37,6 +46,16 @@ TEST(PngRoundTrip, WritesEightBitRgbWithoutAlpha) {
     ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
     EXPECT_EQ(image.format, static_cast<png_uint_32>(PNG_FORMAT_RGB));
     png_image_free(&image);
+}
+
+TEST(PngWrite, NewFileIsReadableByAllLessTheUmask) {
+    ScratchFolder folder;
+    for (const auto& [umask, expected] : {std::pair{022u, 0644u}, {077u, 0600u}}) {
+        const auto path = folder / ("mode-" + std::to_string(umask) + ".png");
+        const morvelle_test::Umask mask(umask);
+        write_png(morvelle_test::patterned_surface(2, 2), path);
+        EXPECT_EQ(morvelle_test::mode_of(path), expected) << path;
+    }
 }
 
 TEST(PngRoundTrip, ReplacesAnExistingFile) {
@@ -152,6 +171,17 @@ std::vector<KindCase> kind_cases() {
                                                       over_black(2, 102))};
                          return surface_of(3, 1, [&](int x, int) { return c[x]; });
                      }});
+    cases.push_back({"RGB with a comment before the pixels",
+                     [] {
+                         RawPng png{2, 1, PNG_COLOR_TYPE_RGB, 8};
+                         png.comment = "made for a test";
+                         png.rows = {{1, 2, 3, 250, 240, 230}};
+                         return png;
+                     },
+                     [] {
+                         return surface_of(
+                             2, 1, [](int x, int) { return x == 0 ? 0x010203u : 0xFAF0E6u; });
+                     }});
     cases.push_back(
         {"RGB, 16 bits",
          [] {
@@ -193,6 +223,26 @@ std::vector<KindCase> kind_cases() {
                                               static_cast<uint8_t>(x ^ y));
                          });
                      }});
+    cases.push_back({"interlaced RGB, 16 bits",
+                     [] {
+                         // Each sample is an 8-bit value times 257, which maps back exactly.
+                         RawPng png{9, 10, PNG_COLOR_TYPE_RGB, 16, true};
+                         for (int y = 0; y < 10; ++y) {
+                             std::vector<uint8_t> row;
+                             for (int x = 0; x < 9; ++x)
+                                 for (int value : {x * 29, y * 25, (x * 7) ^ (y * 13)})
+                                     row.insert(row.end(), 2, static_cast<uint8_t>(value));
+                             png.rows.push_back(row);
+                         }
+                         return png;
+                     },
+                     [] {
+                         return surface_of(9, 10, [](int x, int y) {
+                             return rgb_pixel(static_cast<uint8_t>(x * 29),
+                                              static_cast<uint8_t>(y * 25),
+                                              static_cast<uint8_t>((x * 7) ^ (y * 13)));
+                         });
+                     }});
     return cases;
 }
 
@@ -220,6 +270,18 @@ TEST(PngRead, AcceptsTheLargestAllowedSide) {
     const Surface s = read_png(path);
     ASSERT_EQ(s.height(), kMaxImageSide);
     EXPECT_EQ(s.pixel(0, kMaxImageSide - 1), static_cast<Pixel>(kMaxImageSide - 1));
+}
+
+// A Unix socket bound at `path`; the socket file stays when the descriptor is closed.
+void bind_socket(const std::filesystem::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, path.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
 }
 
 // Each way a file can be bad, made in the scratch folder; all must throw ImageError naming it.
@@ -267,7 +329,13 @@ TEST(PngRead, BadFilesThrowImageErrorNamingTheFile) {
          },
          "2x8193"},
         {"a folder", [](const auto& p) { std::filesystem::create_directory(p); }, "folder"},
+        {"a FIFO", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "FIFO"},
+        {"a socket", [](const auto& p) { bind_socket(p); }, "socket"},
+        {"a device", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "character device"},
     };
+    // Opening a FIFO that no one writes waits for ever; the alarm ends the test instead.
+    ::alarm(60);
     for (const BadCase& bad : cases) {
         SCOPED_TRACE(bad.name);
         const auto path = folder / (std::string(bad.name) + ".png");
@@ -279,6 +347,40 @@ TEST(PngRead, BadFilesThrowImageErrorNamingTheFile) {
             EXPECT_THAT(error.what(), HasSubstr(path.string()));
             EXPECT_THAT(error.what(), HasSubstr(bad.reason));
         }
+    }
+}
+
+// The most memory this process has held at once so far.
+long peak_resident_bytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss * 1024L;
+}
+
+// A chunk whose length field claims almost 2 GB, put after the header of a small valid file that
+// then ends: the read fails without allocating what the length claims.
+TEST(PngRead, ChunkClaimingAHugeLengthCostsNoMemory) {
+    constexpr long kAllowedGrowth = 64L << 20;
+    constexpr size_t kAfterHeader = 8 + 25;  // the signature, then the IHDR chunk
+    ScratchFolder folder;
+    const auto good = folder / "good.png";
+    morvelle_test::write_rgb_png(good, 4, 4,
+                                 [](int x, int y) { return static_cast<Pixel>(x * y); });
+    const std::string bytes = morvelle_test::read_bytes(good);
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT"}) {
+        SCOPED_TRACE(type);
+        const std::string claim =
+            std::string("\x7F\xFF\xFF\xFF") + type + std::string("key\0\0\0", 6);
+        const auto path = folder / "claim.png";
+        morvelle_test::write_bytes(path, bytes.substr(0, kAfterHeader) + claim);
+        const long before = peak_resident_bytes();
+        try {
+            (void)read_png(path);
+            ADD_FAILURE() << "no error";
+        } catch (const ImageError& error) {
+            EXPECT_THAT(error.what(), HasSubstr(path.string()));
+        }
+        EXPECT_LT(peak_resident_bytes() - before, kAllowedGrowth);
     }
 }
 
@@ -305,38 +407,23 @@ TEST(PngWrite, FailureNamesTheFileAndLeavesNothingBehind) {
 }
 
 TEST(PngWrite, FailedWriteKeepsTheOldFile) {
-    struct Case {
-        const char* name;
-        int size;        // of the new picture, square
-        bool full_disk;  // the temporary file leads to /dev/full, else a folder blocks it
-    };
-    // A small picture fails only when the file is closed, a big one in the middle of writing.
-    for (const Case c : {Case{"blocked", 9, false},
-                         {"disk full at close", 4, true},
-                         {"disk full while writing", 300, true}}) {
-        SCOPED_TRACE(c.name);
-        if (c.full_disk && !std::filesystem::exists("/dev/full"))
-            GTEST_SKIP() << "no /dev/full";
+    // A small picture fails only when the file is committed, a big one in the middle of writing.
+    for (const int size : {4, 300}) {
+        SCOPED_TRACE(size);
         ScratchFolder folder;
         const auto path = folder / "kept.png";
         const Surface old = morvelle_test::patterned_surface(6, 3);
         write_png(old, path);
-        auto temporary = path;
-        temporary += ".tmp";
-        if (c.full_disk)
-            std::filesystem::create_symlink("/dev/full", temporary);
-        else
-            std::filesystem::create_directory(temporary);
         try {
-            write_png(morvelle_test::patterned_surface(c.size, c.size), path);
+            const morvelle_test::FileSizeLimit full_disk(64);
+            write_png(morvelle_test::patterned_surface(size, size), path);
             ADD_FAILURE() << "no error";
         } catch (const ImageError& error) {
             EXPECT_THAT(error.what(), HasSubstr(path.string()));
+            EXPECT_THAT(error.what(), HasSubstr(std::strerror(EFBIG)));
         }
         EXPECT_TRUE(read_png(path) == old);
-        if (c.full_disk) {
-            EXPECT_EQ(folder.names(), std::set<std::string>{"kept.png"});
-        }
+        EXPECT_EQ(folder.names(), std::set<std::string>{"kept.png"});
     }
 }
 

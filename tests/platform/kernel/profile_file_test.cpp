@@ -124,23 +124,24 @@ const EditCase kEditCases[] = {
      "v", "[a]\nx=1\nk=v\n; note\n\n[b]\ny=2\n"},
     {"AddToSectionWithoutKeys", "[a]\n; c\n[b]\n", Op::kSet, "a", "k", "v", "[a]\nk=v\n; c\n[b]\n"},
     {"AddAfterUnterminatedLastLine", "[a]\nx=1", Op::kSet, "a", "k", "v", "[a]\nx=1\nk=v\n"},
-    {"AddToUnterminatedHeader", "[a]", Op::kSet, "a", "k", "v", "[a]\nk=v\n"},
+    {"AddToUnterminatedHeader", "[a]", Op::kSet, "a", "k", "v", "[a]\r\nk=v\r\n"},
     {"AddInCrFile", "[a]\rx=1\r", Op::kSet, "a", "k", "v", "[a]\rx=1\rk=v\r"},
-    {"NewSectionAfterBlankLine", "[a]\nx=1\n", Op::kSet, "b", "k", "v", "[a]\nx=1\n\n[b]\nk=v\n"},
+    // Windows appends a new section straight after the last line, with no blank line.
+    {"NewSectionWithoutBlankLine", "[a]\nx=1\n", Op::kSet, "b", "k", "v", "[a]\nx=1\n[b]\nk=v\n"},
     {"NewSectionReusesFinalBlankLine", "[a]\nx=1\n\n", Op::kSet, "b", "k", "v",
      "[a]\nx=1\n\n[b]\nk=v\n"},
     {"NewSectionAfterComment", "; only a comment", Op::kSet, "b", "k", "v",
-     "; only a comment\n\n[b]\nk=v\n"},
+     "; only a comment\r\n[b]\r\nk=v\r\n"},
     {"NewSectionInUnterminatedCrlfFile", "[a]\r\nx=1", Op::kSet, "b", "k", "v",
-     "[a]\r\nx=1\r\n\r\n[b]\r\nk=v\r\n"},
-    {"NewFileUsesLf", "", Op::kSet, " b ", " k ", "v", "[b]\nk=v\n"},
+     "[a]\r\nx=1\r\n[b]\r\nk=v\r\n"},
+    {"NewFileUsesCrlf", "", Op::kSet, " b ", " k ", "v", "[b]\r\nk=v\r\n"},
+    {"LineAddedToLfFileEndsInLf", "; c\n", Op::kSet, "b", "k", "v", "; c\n[b]\nk=v\n"},
     {"NamesWrittenTrimmed", "[a]\n", Op::kSet, "a", "\tk ", " v ", "[a]\nk= v \n"},
-    // In files that mix CR and LF ends, a new line must not end in CR just before an LF (or
-    // begin with LF just after a CR): the two would read as one CRLF and a line would vanish.
+    // In files that mix CR and LF ends, a new line must not end in CR just before an LF: the
+    // two would read as one CRLF and a line would vanish.
     {"NewLineEndDoesNotJoinNextLf", "[a]\rx=1\n\nz", Op::kSet, "a", "k", "v",
      "[a]\rx=1\nk=v\r\n\nz"},
-    {"NewLineEndDoesNotJoinPreviousCr", "a=1\nb\r", Op::kSet, "s", "k", "v",
-     "a=1\nb\r\r\n[s]\nk=v\n"},
+    {"NewSectionAfterCrEndedLine", "a=1\nb\r", Op::kSet, "s", "k", "v", "a=1\nb\r[s]\nk=v\n"},
     {"RemoveKeyAllLinesOfFirstSectionOnly", "[a]\nk=1\nx=2\n K =3\n[b]\nk=4\n[a]\nk=5\n",
      Op::kRemoveKey, "A", "k", nullptr, "[a]\nx=2\n[b]\nk=4\n[a]\nk=5\n"},
     {"RemoveUnterminatedLastKey", "[a]\nx=1\nk=2", Op::kRemoveKey, "a", "k", nullptr, "[a]\nx=1\n"},
@@ -234,8 +235,7 @@ TEST(ProfileFileEditSequence, EveryUntouchedByteSurvivesManyEdits) {
               "; the saver's own keys\r\n"
               "Speed=9\r\n"
               "[boot]\r\n"
-              "shell=progman.exe\r\n"
-              "\r\n");
+              "shell=progman.exe\r\n");
 }
 
 }  // namespace

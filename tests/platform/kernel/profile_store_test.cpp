@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <time.h>
+
 #include <algorithm>
 #include <set>
 #include <sstream>
@@ -251,6 +254,115 @@ TEST_F(ProfileStoreDisk, ConcurrentWritersLoseNoChange) {
         for (int i = 0; i < kWritesEach; ++i) expected.insert(std::to_string(w * 1000 + i));
     }
     EXPECT_EQ(lines, expected);
+}
+
+// A writer that dies in the middle of the new file, as at kill -9 or a crash: the kernel ends
+// it at the write that passes a file size limit, at the same point every time.
+TEST_F(ProfileStoreDisk, WriterKilledMidWriteLeavesNoCopyBehind) {
+    std::filesystem::create_directory(dir);
+    const int unnamed = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamed < 0)
+        GTEST_SKIP() << "the file system here makes no unnamed files";
+    ::close(unnamed);
+    const std::string old_text = "[ScreenSaver]\nPassword=OLD\n";
+    write_file(file, old_text);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        ::signal(SIGXFSZ, SIG_DFL);
+        rlimit small{};
+        ::getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        store.update("control.ini", append("Password=NEW\n" + std::string(100000, 'x')));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+    EXPECT_EQ(names_in(dir), (std::set<std::string>{"control.ini", "control.ini.lock"}));
+    EXPECT_EQ(read_file(file), old_text);
+}
+
+// Waits until the file's last change lies before the file system clock's current tick, from
+// when on a further change gives the file a new identity.
+void wait_until_settled(const std::filesystem::path& path) {
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    for (;;) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec > info.st_ctim.tv_sec ||
+            (now.tv_sec == info.st_ctim.tv_sec && now.tv_nsec > info.st_ctim.tv_nsec))
+            return;
+        ::usleep(1000);
+    }
+}
+
+std::string value_in(const std::shared_ptr<const win16::detail::ProfileFile>& file) {
+    if (!file)
+        return "<no file>";
+    return std::string(file->value("s", "k").value_or("<no key>"));
+}
+
+TEST_F(ProfileStoreDisk, ParsedFileIsKeptUntilTheFileChanges) {
+    std::filesystem::create_directory(dir);
+    write_file(file, "[s]\nk=1\n");
+    wait_until_settled(file);
+    const auto first = store.load("control.ini");
+    EXPECT_EQ(value_in(first), "1");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(store.load("control.ini"), first);
+    EXPECT_EQ(store.reads(), 1u);
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::string value;
+    };
+    const std::filesystem::path other = dir / "other.ini";
+    const Change changes[] = {
+        {"rewritten in place, longer", [&] { write_file(file, "[s]\nk=22\n"); }, "22"},
+        {"replaced by a file of the same size",
+         [&] {
+             write_file(other, "[s]\nk=33\n");
+             std::filesystem::rename(other, file);
+         },
+         "33"},
+        {"changed through the store",
+         [&] {
+             store.update("control.ini", [](const std::string*) -> std::optional<std::string> {
+                 return "[s]\nk=4\n";
+             });
+         },
+         "4"},
+    };
+    size_t reads = store.reads();
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        EXPECT_EQ(value_in(store.load("control.ini")), change.value);
+        EXPECT_EQ(store.reads(), ++reads);
+        wait_until_settled(file);
+        EXPECT_EQ(value_in(store.load("control.ini")), change.value);
+        reads = store.reads();
+        EXPECT_EQ(value_in(store.load("control.ini")), change.value);
+        EXPECT_EQ(store.reads(), reads) << "kept once settled";
+    }
+    std::filesystem::remove(file);
+    EXPECT_EQ(store.load("control.ini"), nullptr);
+}
+
+// A file changed again within one tick of the file system's clock may keep its identity, so
+// one read within that tick is not kept.
+TEST_F(ProfileStoreDisk, FreshlyChangedFileIsReadAgain) {
+    std::filesystem::create_directory(dir);
+    for (int i = 0; i < 20; ++i) {
+        const std::string value = std::to_string(i % 10);  // the same size every time
+        write_file(file, "[s]\nk=" + value + "\n");
+        EXPECT_EQ(value_in(store.load("control.ini")), value);
+    }
 }
 
 }  // namespace

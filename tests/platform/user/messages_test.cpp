@@ -190,7 +190,7 @@ TEST(MessagesTest, RegisteredMessagesShareANumberPerTextWithoutRegardToCase) {
 
 TEST(MessagesTest, StringsAndProcedureInstancesOfTheInstance) {
     HeadlessRun run;
-    HINSTANCE instance = run.platform().modules().add_instance(saverResources);
+    HINSTANCE instance = run.platform().modules().add_instance(*programDefinition.resources);
     char buffer[8];
     EXPECT_EQ(LoadString(instance, 1001, buffer, sizeof buffer), 7);
     EXPECT_STREQ(buffer, "control");

@@ -134,7 +134,7 @@ TEST(WindowsTest, DestroyKillsTheTimersAndTheHandle) {
 TEST(WindowsTest, WindowWordsAndLongsDescribeTheWindow) {
     HeadlessRun run;
     register_recorder();
-    HINSTANCE instance = run.platform().modules().add_instance(saverResources);
+    HINSTANCE instance = run.platform().modules().add_instance(*programDefinition.resources);
     HWND owner = MakeWindow(WS_POPUP | WS_VISIBLE);
     HWND owned = CreateWindowEx(WS_EX_TOPMOST, "Recorder", "", WS_POPUP, 1, 2, 3, 4, owner, 0,
                                 instance, nullptr);

@@ -1,5 +1,6 @@
 // The "edit" class, single line: editing keys and typed text, what the parent is told, the
-// limit, scrolling, the mouse, and how the text and a password are drawn.
+// limit, scrolling, the beeps for what it refuses, the mouse, and how the text and a password
+// are drawn.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,6 +27,7 @@ TEST(EditControlTest, KeysEditTheTextAndTheSelection) {
         const char* keys;
         const char* result;
         Selection selection;
+        int beeps = 0;  // one for each character refused
     };
     const Case cases[] = {
         {"", "abc", "abc", {3, 3}},
@@ -48,7 +50,8 @@ TEST(EditControlTest, KeysEditTheTextAndTheSelection) {
         {"hello", "[Right][Shift+End][Shift+Home]", "hello", {0, 1}},
         {"ab", "[End][Shift+Left]xy", "axy", {3, 3}},
         {"x", "[End][Space]y", "x y", {3, 3}},
-        {"", "a\x01\x1b\tb", "ab", {2, 2}},      // control characters type nothing
+        {"", "a\x01\x1b\t\r\x7F" "b", "ab", {2, 2}, 5},  // control characters type nothing
+        {"", "\x1At\x1A", "t", {1, 1}, 2},  // the display's stand-in for what the page lacks
         {"", "\xE9t\xE9", "\xE9t\xE9", {3, 3}},  // code page 1252 letters
     };
     for (const Case& c : cases) {
@@ -60,6 +63,7 @@ TEST(EditControlTest, KeysEditTheTextAndTheSelection) {
         screen.pump();
         EXPECT_EQ(text_of(edit), c.result);
         EXPECT_EQ(selection_of(edit), c.selection);
+        EXPECT_EQ(screen.run().display().beeps(), c.beeps);
     }
 }
 
@@ -128,14 +132,15 @@ TEST(EditControlTest, LimitRefusesWhatGoesBeyondIt) {
         const char* keys;
         size_t length;
         const char* tail;
+        int beeps;  // one for each character refused
     };
     const Case cases[] = {
-        {"typed up to the limit", 3, "", "abcde", 3, "abc"},
-        {"replacing at the limit", 3, "abc", "[End][Shift+Left]xy", 3, "abx"},
-        {"room made by deleting", 3, "abc", "[End][Back]de", 3, "abd"},
-        {"longer text kept, not grown", 2, "abc", "[End]d[Back]e", 2, "ab"},
-        {"the default limit", -1, long_text, "[End]abc", 30000, "ab"},
-        {"limit 0 is the default", 0, long_text, "[End]abc", 30000, "ab"},
+        {"typed up to the limit", 3, "", "abcde", 3, "abc", 2},
+        {"replacing at the limit", 3, "abc", "[End][Shift+Left]xy", 3, "abx", 1},
+        {"room made by deleting", 3, "abc", "[End][Back]de", 3, "abd", 1},
+        {"longer text kept, not grown", 2, "abc", "[End]d[Back]e", 2, "ab", 2},
+        {"the default limit", -1, long_text, "[End]abc", 30000, "ab", 1},
+        {"limit 0 is the default", 0, long_text, "[End]abc", 30000, "ab", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,6 +160,7 @@ TEST(EditControlTest, LimitRefusesWhatGoesBeyondIt) {
         text.resize(static_cast<size_t>(length));
         const std::string tail = c.tail;
         EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+        EXPECT_EQ(screen.run().display().beeps(), c.beeps);
     }
 }
 
@@ -170,6 +176,8 @@ TEST(EditControlTest, ScrollsToTheCaretOrStopsAtTheEdge) {
         screen.type(10, many);
         screen.pump();
         const size_t typed = text_of(edit).size();
+        EXPECT_EQ(static_cast<size_t>(screen.run().display().beeps()), many.size() - typed)
+            << "each character that does not fit is refused aloud";
         EXPECT_TRUE(
             screen.ink(kX + kNarrow, 0, ControlScreen::kWidth, ControlScreen::kHeight, kWhite)
                 .empty())

@@ -1,5 +1,5 @@
 // The platform's start-up.
-#include "startup/startup.h"
+#include "host/startup.h"
 
 #include <vector>
 
@@ -20,12 +20,12 @@ std::string join_arguments(const std::vector<std::string>& arguments) {
 }
 
 int run_program(Platform& platform, const std::string& command_line, bool previous_instance) {
-    HINSTANCE instance = platform.modules().add_instance(saverResources);
+    HINSTANCE instance = platform.modules().add_instance(*programDefinition.resources);
     // The program may write into its command line, as it could in the real system.
     std::vector<char> line(command_line.begin(), command_line.end());
     line.push_back('\0');
-    WORD code = SaverMain(instance, previous_instance ? kPreviousInstance : 0, line.data(),
-                          SW_SHOWNORMAL);
+    WORD code = programDefinition.entry(instance, previous_instance ? kPreviousInstance : 0,
+                                        line.data(), SW_SHOWNORMAL);
     return code & 0xFF;
 }
 

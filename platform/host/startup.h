@@ -13,7 +13,8 @@ namespace win16::detail {
 // single blanks, unchanged otherwise.
 std::string join_arguments(const std::vector<std::string>& arguments);
 
-// Runs the program's entry once on the installed platform and returns its exit code (0-255).
+// Runs the entry of the program linked in (its programDefinition) once on the installed
+// platform and returns its exit code (0-255).
 int run_program(Platform& platform, const std::string& command_line, bool previous_instance);
 
 }  // namespace win16::detail

@@ -3,9 +3,5 @@
 // in it with a margin, at the interface font's size (tests/settings checks that they do).
 #pragma once
 
-namespace win16::detail {
-
 constexpr int kConfigurationWindowWidth = 488;
 constexpr int kConfigurationWindowHeight = 256;
-
-}  // namespace win16::detail

@@ -1,0 +1,174 @@
+// The process entry of every program on a display: joins the arguments into the command
+// line, picks the display from the table (MORVELLE_DISPLAY names one: sdl, the real screen, or
+// headless; else the first that can start), runs the program and exits with its code.
+//
+// The program's definition says which command lines run it as a screen saver; any other is
+// configuration mode: on the real screen an ordinary window of the program's size, named after
+// the first of its dialogs, whose close button closes the active dialog as its system menu's
+// Close does.
+//
+// Exit codes besides the program's own: 255 when the platform cannot start or its display
+// fails under it; 128 + N when signal N (SIGTERM, SIGINT, SIGHUP) ended the run.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <span>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "display/sdl/sdl_display.h"
+#include "files/output_file.h"
+#include "host/display_table.h"
+#include "host/startup.h"
+#include "user/controls/controls.h"
+
+using namespace win16::detail;
+
+namespace {
+
+constexpr int kCannotStart = 255;
+constexpr int kLargestSide = 8192;
+
+const char* env_or(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : fallback;
+}
+
+// MORVELLE_WINDOW=WxH; false when it is set but not of that form.
+bool window_size(int& width, int& height) {
+    width = height = 0;
+    const char* window = std::getenv("MORVELLE_WINDOW");
+    if (!window || !*window)
+        return true;
+    char tail = 0;
+    return std::sscanf(window, "%dx%d%c", &width, &height, &tail) == 2 && width > 0 && height > 0 &&
+           width <= kLargestSide && height <= kLargestSide;
+}
+
+// The program's saver switches, compared as the program compares them; anything else
+// configures.
+bool is_saver_command_line(const PROGRAMDEFINITION& program, const std::string& line) {
+    for (size_t i = 0; i < program.saverSwitchCount; ++i)
+        if (lstrcmpi(line.c_str(), program.saverSwitches[i]) == 0)
+            return true;
+    return false;
+}
+
+// What MORVELLE_STATS collects about the program's drawing ticks, for the end-to-end benchmark.
+struct TickStats {
+    uint64_t ticks = 0;
+    uint32_t first = 0, last = 0;  // clock readings of the first and last tick
+    uint32_t scheduled = 0;        // when the last tick was due
+    uint32_t most_late = 0;
+    uint64_t late_over_5ms = 0;
+};
+
+void watch_ticks(Platform& platform, UINT draw_timer, TickStats& stats) {
+    platform.queue().set_dispatch_observer([&platform, draw_timer, &stats](const MSG& msg) {
+        if (msg.message != WM_TIMER || msg.wParam != draw_timer)
+            return;
+        const Timer* timer = platform.timers().find(msg.hwnd, draw_timer);
+        if (!timer)
+            return;
+        // The table has moved the timer one period on; a timer more than a period late is
+        // moved from now instead, so its lateness is measured from the previous due time.
+        uint32_t due = timer->due - timer->period;
+        if (stats.ticks && due - stats.scheduled != timer->period)
+            due = stats.scheduled + timer->period;
+        uint32_t late = msg.time - due;
+        if (!stats.ticks)
+            stats.first = msg.time;
+        stats.last = msg.time;
+        stats.scheduled = due;
+        stats.most_late = std::max(stats.most_late, late);
+        if (late > 5)
+            ++stats.late_over_5ms;
+        ++stats.ticks;
+    });
+}
+
+void write_stats(const char* path, const TickStats& ticks, const PresentStats* presented,
+                 Platform& platform) {
+    std::ostringstream out;
+    out << "{\"ticks\": " << ticks.ticks << ", \"first_tick_ms\": " << ticks.first
+        << ", \"last_tick_ms\": " << ticks.last << ", \"most_late_ms\": " << ticks.most_late
+        << ", \"late_over_5ms\": " << ticks.late_over_5ms;
+    if (auto* uptime = dynamic_cast<const RealClock*>(&platform.clock());
+        uptime && uptime->first_reading())
+        out << ", \"first_clock_ms\": " << *uptime->first_reading();
+    // What the program left alive: anything but zero once it has ended is a leak.
+    out << ", \"live_gdi_objects\": " << platform.gdi().live_objects()
+        << ", \"live_contexts\": " << platform.gdi().live_contexts()
+        << ", \"live_proc_instances\": " << platform.modules().live_proc_instances();
+    if (presented) {
+        const PresentStats& s = *presented;
+        out << ", \"frames\": " << s.frames << ", \"pixels_presented\": " << s.pixels_presented
+            << ", \"pixels_changed\": " << s.pixels_changed << ", \"presents\": " << s.presents
+            << ", \"rects\": " << s.rects
+            << ", \"full_screen_presents\": " << s.full_screen_presents
+            << ", \"first_frame_ns\": " << s.first_frame_ns << ", \"presenter\": \"" << s.presenter
+            << "\"";
+    }
+    out << "}\n";
+    OutputFile file;
+    if (!(file.open(path, kSharedFileMode) && file.write(out.str()) && file.commit()))
+        std::fprintf(stderr, "morvelle: cannot write %s: %s\n", path, file.reason().c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const PROGRAMDEFINITION& program = programDefinition;
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const std::string command_line = join_arguments(arguments);
+
+    const std::span<const DisplayBackend> displays = display_backends();
+    const char* asked = env_or("MORVELLE_DISPLAY", nullptr);
+    const DisplayBackend* named = asked ? find_display(displays, asked) : nullptr;
+    if (asked && !named) {
+        std::fprintf(stderr, "morvelle: unknown display '%s' (MORVELLE_DISPLAY is %s)\n", asked,
+                     display_names(displays).c_str());
+        return kCannotStart;
+    }
+    DisplayStart start;
+    start.saver = is_saver_command_line(program, command_line);
+    start.configuration_width = program.windowWidth;
+    start.configuration_height = program.windowHeight;
+    start.presenter = env_or("MORVELLE_PRESENTER", "");
+    start.desktop_picture = env_or("MORVELLE_DESKTOP", "");
+    StartedDisplay started;
+    try {
+        if (!window_size(start.window_width, start.window_height))
+            throw std::runtime_error("MORVELLE_WINDOW must be WxH, each from 1 to 8192");
+        started = choose_display(displays, named, start).create(start);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "morvelle: cannot start: %s\n", error.what());
+        return kCannotStart;
+    }
+    Platform& platform = *started.platform;
+    register_control_classes();
+
+    const char* stats_path = std::getenv("MORVELLE_STATS");
+    TickStats ticks;
+    if (stats_path && *stats_path && program.drawTimer)
+        watch_ticks(platform, program.drawTimer, ticks);
+    bool previous_instance = started.lock && started.lock->held_elsewhere();
+    int code = 0;
+    try {
+        code = run_program(platform, command_line, previous_instance);
+    } catch (const DisplayStopped& stop) {
+        code = stop.exit_code;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "morvelle: %s\n", error.what());
+        code = kCannotStart;
+    }
+    platform.queue().set_dispatch_observer({});
+    if (stats_path && *stats_path)
+        write_stats(stats_path, ticks, started.present_stats, platform);
+    // The display goes first, giving the keyboard, the pointer and the screen back.
+    started.platform.reset();
+    return code;
+}

@@ -1,0 +1,138 @@
+// The real screen through SDL: in saver mode it covers the screen over the desktop picture,
+// holding the instance lock; in configuration mode it is an ordinary window, named after the
+// program's first dialog, whose close button is the program's to answer.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <optional>
+
+#include "desktop/image/desktop_image.h"
+#include "desktop/x11/x11_desktop.h"
+#include "display/sdl/sdl_display.h"
+#include "display/sdl/stop_signals.h"
+#include "host/display_starts.h"
+
+namespace win16::detail {
+
+namespace {
+
+bool wayland_session() {
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    return (session && std::strcmp(session, "wayland") == 0) || std::getenv("WAYLAND_DISPLAY");
+}
+
+// Behind the configuration dialog: the era's desktop colour.
+Surface plain_desktop(int width, int height) {
+    Surface surface(width, height);
+    const COLORREF desktop = GetSysColor(COLOR_BACKGROUND);
+    fill_rect(surface, surface.bounds(),
+              rgb_pixel(GetRValue(desktop), GetGValue(desktop), GetBValue(desktop)),
+              surface.bounds());
+    return surface;
+}
+
+// Configuration mode: a window of the program's size, unless MORVELLE_WINDOW asks for another,
+// and no desktop to read.
+std::unique_ptr<Platform> start_configuration(const DisplayStart& start, SdlDisplay*& display) {
+    SdlDisplayOptions options;
+    options.window_width = start.window_width;
+    options.window_height = start.window_height;
+    if (!options.window_width) {
+        options.window_width = start.configuration_width;
+        options.window_height = start.configuration_height;
+    }
+    options.close_is_input = true;
+    options.grab_input = false;
+    options.presenter = start.presenter;
+    options.video_drivers = wayland_session() ? "wayland,x11" : "x11";
+    auto sdl = std::make_unique<SdlDisplay>(options, plain_desktop);
+    display = sdl.get();
+    return std::make_unique<Platform>(std::move(sdl), std::make_unique<RealClock>());
+}
+
+// The window takes the caption of the program's first unowned window with one, the dialog
+// that the user sees first; MORVELLE_WINDOW keeps the name "Morvelle", for scripts that look
+// for it.
+void name_window_after_program(Platform& platform, SdlDisplay& display) {
+    platform.windows().on_window_shown([&platform, &display, named = false](HWND handle) mutable {
+        const Window* window = platform.windows().find(handle);
+        if (named || !window || window->is_child() || window->owner || !window->has_caption())
+            return;
+        named = true;
+        display.set_title(window->text);
+    });
+}
+
+// Saver mode: the whole screen over the desktop as the user left it.
+std::unique_ptr<Platform> start_saver(const DisplayStart& start, SdlDisplay*& display) {
+    SdlDisplayOptions options;
+    options.window_width = start.window_width;
+    options.window_height = start.window_height;
+    options.presenter = start.presenter;
+    options.video_drivers = wayland_session() ? "wayland,x11" : "x11";
+
+    // The desktop as the user left it, read before any window of ours exists.
+    std::optional<X11Desktop> x11;
+    std::string why_not;
+    if (wayland_session())
+        why_not = "a Wayland session";
+    else if (!std::getenv("DISPLAY"))
+        why_not = "no X11 display";
+    else if (!(x11 = read_x11_desktop()))
+        why_not = "cannot reach the X server";
+    else if (!x11->picture)
+        why_not = x11->problem;
+    if (x11) {
+        options.cover_width = x11->width;
+        options.cover_height = x11->height;
+    }
+    auto desktop = [&](int width, int height) {
+        if (x11 && x11->picture) {
+            if (x11->picture->width() == width && x11->picture->height() == height)
+                return std::move(*x11->picture);
+            return scale_nearest(*x11->picture, width, height);
+        }
+        std::fprintf(
+            stderr, "morvelle: the screen cannot be read (%s); showing %s\n", why_not.c_str(),
+            start.desktop_picture.empty() ? "the built-in desktop" : start.desktop_picture.c_str());
+        return fallback_desktop(start, width, height);
+    };
+    auto sdl = std::make_unique<SdlDisplay>(options, desktop);
+    display = sdl.get();
+    return std::make_unique<Platform>(std::move(sdl), std::make_unique<RealClock>());
+}
+
+}  // namespace
+
+bool sdl_can_start(const DisplayStart&, bool, std::string& why_not) {
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
+        return true;
+    why_not = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return false;
+}
+
+StartedDisplay start_sdl(const DisplayStart& start) {
+    install_stop_signals();
+    StartedDisplay started;
+    SdlDisplay* display = nullptr;
+    if (start.saver) {
+        try {
+            started.lock = take_instance_lock();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "morvelle: no check for a saver already running: %s\n",
+                         error.what());
+        }
+        started.platform = start_saver(start, display);
+    } else {
+        // No instance lock: it keeps a second saver away, not the saver from a user who has
+        // the settings open.
+        started.platform = start_configuration(start, display);
+        if (!start.window_width)
+            name_window_after_program(*started.platform, *display);
+    }
+    started.present_stats = &display->stats();
+    return started;
+}
+
+}  // namespace win16::detail
