@@ -40,10 +40,26 @@ struct Received {
 std::vector<Received> g_received;
 // What the test procedure does with a command: end the dialog with its id, unless told not to.
 bool g_end_on_command = true;
+// The field the procedure focuses itself during WM_INITDIALOG, answering FALSE; 0 for none.
+int16_t g_init_focus = 0;
+// Each time a field of the dialog gained the focus, and how the dialog stood then.
+struct FocusArrival {
+    int16_t id;
+    bool dialog_shown;
+    bool dialog_active;
+};
+std::vector<FocusArrival> g_focus_arrivals;
 
 BOOL TestDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     g_received.push_back({message, wParam, lParam});
+    if (message == WM_INITDIALOG && g_init_focus) {
+        SetFocus(GetDlgItem(dialog, g_init_focus));
+        return FALSE;
+    }
     if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_COMMAND && HIWORD(static_cast<DWORD>(lParam)) == EN_SETFOCUS)
+        g_focus_arrivals.push_back({static_cast<int16_t>(wParam), IsWindowVisible(dialog) != 0,
+                                    GetActiveWindow() == dialog});
     if (message == WM_COMMAND && g_end_on_command &&
         (wParam == IDOK || wParam == IDCANCEL)) {
         EndDialog(dialog, wParam);
@@ -217,6 +233,41 @@ TEST(DialogTest, TheOwnerIsDisabledWhileTheDialogRunsAndActiveAgainAfter) {
     EXPECT_EQ(GetActiveWindow(), d.owner);
     EXPECT_EQ(Dialog(), 0);
 }
+
+// A dialog that places its own focus while it is initialised, still hidden: its field gains the
+// focus only once the dialog is on screen and has taken the activation from its owner, whether
+// the platform focuses the first tab stop or the procedure a field of its own choosing.
+struct InitialFocusCase {
+    const char* name;
+    int16_t set_by_procedure;  // 0: the procedure answers TRUE and the platform chooses
+    int16_t focused;
+};
+
+class InitialFocusTest : public ::testing::TestWithParam<InitialFocusCase> {};
+
+TEST_P(InitialFocusTest, TheFocusEntersTheDialogWhenItIsActivated) {
+    const InitialFocusCase& c = GetParam();
+    g_init_focus = c.set_by_procedure;
+    DialogRun d;
+    SetFocus(d.owner);
+    int16_t focused_when_up = 0;
+    At(d.run, 100, [&] {
+        focused_when_up = static_cast<int16_t>(GetWindowWord(GetFocus(), GWW_ID));
+        EndDialog(Dialog(), 1);
+    });
+    d.run_dialog();
+    EXPECT_EQ(focused_when_up, c.focused);
+    ASSERT_FALSE(g_focus_arrivals.empty());
+    EXPECT_EQ(g_focus_arrivals[0].id, c.focused);
+    EXPECT_TRUE(g_focus_arrivals[0].dialog_shown) << "a hidden dialog took the keyboard";
+    EXPECT_TRUE(g_focus_arrivals[0].dialog_active) << "before its owner gave up the activation";
+}
+
+INSTANTIATE_TEST_SUITE_P(Initialisation, InitialFocusTest,
+                         ::testing::Values(InitialFocusCase{"FirstTabStop", 0, kNameEdit},
+                                           InitialFocusCase{"ChosenByTheProcedure", kSecretEdit,
+                                                            kSecretEdit}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 LRESULT SwallowEscape(int code, WPARAM, LPARAM lParam) {
     auto* msg = static_cast<MSG*>(LParamToPointer(lParam));
