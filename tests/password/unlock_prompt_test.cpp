@@ -407,97 +407,90 @@ TEST(UnlockPromptTest, F1DoesNothingInThePromptOrTheNotice) {
 
 // --- The procedures' answers -----------------------------------------------------------------
 
+// Each procedure called directly while its dialog is up, with the flag it reads set for the row:
+// the prompt reads whether its notice is showing, the notice whether it has been dismissed.
+enum class Asked { Prompt, Notice };
+
 struct AnswerCase {
+    Asked dialog;
     UINT message;
     WPARAM wParam;
-    int16_t notice_showing;
-    int answer;  // -1: the dialog's own handle
+    int16_t flag;  // noticeShowing for the prompt, noticeDismissed for the notice
+    int answer;    // -1: the dialog's own handle
 };
 
-TEST(UnlockPromptTest, PromptAnswersAsItsTableSays) {
-    const AnswerCase cases[] = {
-        {WM_ACTIVATE, WA_INACTIVE, 0, 1},
-        {WM_ACTIVATE, WA_INACTIVE, 1, 0},
-        {WM_ACTIVATE, WA_ACTIVE, 0, 0},
-        {WM_ACTIVATE, WA_CLICKACTIVE, 0, 0},
-        {WM_ACTIVATEAPP, 0, 0, 1},
-        {WM_ACTIVATEAPP, 0, 1, 0},
-        {WM_ACTIVATEAPP, 1, 0, 0},
-        {WM_NCACTIVATE, 0, 0, 1},
-        {WM_NCACTIVATE, 0, 1, 0},
-        {WM_NCACTIVATE, 1, 0, 0},
-        {WM_SYSCOMMAND, SC_NEXTWINDOW, 0, -1},
-        {WM_SYSCOMMAND, SC_PREVWINDOW, 0, -1},
-        {WM_SYSCOMMAND, SC_NEXTWINDOW, 1, 0},
-        {WM_SYSCOMMAND, SC_PREVWINDOW, 1, 0},
-        {WM_SYSCOMMAND, SC_CLOSE, 0, 1},
-        {WM_SYSCOMMAND, SC_CLOSE, 1, 1},
-        {WM_SYSCOMMAND, SC_TASKLIST, 0, 1},
-        {WM_SYSCOMMAND, SC_HOTKEY, 0, 1},
-        {WM_SYSCOMMAND, SC_CLOSE + 2, 0, 0},  // the low bits are not masked off
-        {WM_SYSCOMMAND, SC_MOVE, 0, 0},
-        {WM_SYSCOMMAND, SC_KEYMENU, 0, 0},
-        {WM_SYSCOMMAND, SC_SCREENSAVE, 0, 0},
-        {WM_COMMAND, 1234, 0, 0},
-        {WM_KEYDOWN, VK_F1, 0, 0},
-        {WM_CLOSE, 0, 0, 0},
-    };
+const AnswerCase kAnswers[] = {
+    {Asked::Prompt, WM_ACTIVATE, WA_INACTIVE, 0, 1},
+    {Asked::Prompt, WM_ACTIVATE, WA_INACTIVE, 1, 0},
+    {Asked::Prompt, WM_ACTIVATE, WA_ACTIVE, 0, 0},
+    {Asked::Prompt, WM_ACTIVATE, WA_CLICKACTIVE, 0, 0},
+    {Asked::Prompt, WM_ACTIVATEAPP, 0, 0, 1},
+    {Asked::Prompt, WM_ACTIVATEAPP, 0, 1, 0},
+    {Asked::Prompt, WM_ACTIVATEAPP, 1, 0, 0},
+    {Asked::Prompt, WM_NCACTIVATE, 0, 0, 1},
+    {Asked::Prompt, WM_NCACTIVATE, 0, 1, 0},
+    {Asked::Prompt, WM_NCACTIVATE, 1, 0, 0},
+    {Asked::Prompt, WM_SYSCOMMAND, SC_NEXTWINDOW, 0, -1},
+    {Asked::Prompt, WM_SYSCOMMAND, SC_PREVWINDOW, 0, -1},
+    {Asked::Prompt, WM_SYSCOMMAND, SC_NEXTWINDOW, 1, 0},
+    {Asked::Prompt, WM_SYSCOMMAND, SC_PREVWINDOW, 1, 0},
+    {Asked::Prompt, WM_SYSCOMMAND, SC_CLOSE, 0, 1},
+    {Asked::Prompt, WM_SYSCOMMAND, SC_CLOSE, 1, 1},
+    {Asked::Prompt, WM_SYSCOMMAND, SC_TASKLIST, 0, 1},
+    {Asked::Prompt, WM_SYSCOMMAND, SC_HOTKEY, 0, 1},
+    {Asked::Prompt, WM_SYSCOMMAND, SC_CLOSE + 2, 0, 0},  // the low bits are not masked off
+    {Asked::Prompt, WM_SYSCOMMAND, SC_MOVE, 0, 0},
+    {Asked::Prompt, WM_SYSCOMMAND, SC_KEYMENU, 0, 0},
+    {Asked::Prompt, WM_SYSCOMMAND, SC_SCREENSAVE, 0, 0},
+    {Asked::Prompt, WM_COMMAND, 1234, 0, 0},
+    {Asked::Prompt, WM_KEYDOWN, VK_F1, 0, 0},
+    {Asked::Prompt, WM_CLOSE, 0, 0, 0},
+    {Asked::Notice, WM_NCACTIVATE, 0, 0, 1},
+    {Asked::Notice, WM_NCACTIVATE, 0, 1, 0},
+    {Asked::Notice, WM_NCACTIVATE, 1, 0, 0},
+    {Asked::Notice, WM_ACTIVATE, WA_INACTIVE, 0, 0},
+    {Asked::Notice, WM_ACTIVATEAPP, 0, 0, 0},
+    {Asked::Notice, WM_SYSCOMMAND, SC_NEXTWINDOW, 0, -1},
+    {Asked::Notice, WM_SYSCOMMAND, SC_PREVWINDOW, 0, -1},
+    {Asked::Notice, WM_SYSCOMMAND, SC_TASKLIST, 0, 1},
+    {Asked::Notice, WM_SYSCOMMAND, SC_HOTKEY, 0, 1},
+    {Asked::Notice, WM_SYSCOMMAND, SC_CLOSE, 0, 0},
+    {Asked::Notice, WM_SYSCOMMAND, SC_MOVE, 0, 0},
+    {Asked::Notice, WM_KEYDOWN, VK_F1, 0, 0},
+};
+
+void ExpectAnswers(Asked dialog, HWND window) {
+    const bool prompt = dialog == Asked::Prompt;
+    int16_t& flag = prompt ? noticeShowing : noticeDismissed;
+    DialogProc procedure = prompt ? DLGGETPASSWORD : DLGINVALIDPASSWORD;
+    for (const AnswerCase& c : kAnswers) {
+        if (c.dialog != dialog)
+            continue;
+        flag = c.flag;
+        const BOOL answer = procedure(window, c.message, c.wParam, 0);
+        flag = 0;
+        const BOOL expected = c.answer == -1 ? static_cast<BOOL>(window) : c.answer;
+        EXPECT_EQ(answer, expected) << (prompt ? "prompt" : "notice") << ", message 0x" << std::hex
+                                    << c.message << " wParam 0x" << c.wParam
+                                    << (prompt ? " notice " : " dismissed ") << c.flag;
+    }
+}
+
+TEST(UnlockPromptTest, PromptAndNoticeAnswerAsTheirTableSays) {
     SaverRun s(kProtectedWith12);
     s.run.key_down(100, 'A', 'a');
     s.after(20, [&] {
         HWND prompt = Prompt();
         ASSERT_NE(prompt, 0);
-        for (const AnswerCase& c : cases) {
-            noticeShowing = c.notice_showing;
-            const BOOL answer = DLGGETPASSWORD(prompt, c.message, c.wParam, 0);
-            noticeShowing = 0;
-            const BOOL expected = c.answer == -1 ? static_cast<BOOL>(prompt) : c.answer;
-            EXPECT_EQ(answer, expected) << "message 0x" << std::hex << c.message << " wParam 0x"
-                                        << c.wParam << " notice " << c.notice_showing;
-        }
+        ExpectAnswers(Asked::Prompt, prompt);
         EXPECT_EQ(Prompt(), prompt) << "none of them ended it";
-        noticeShowing = 0;
     });
-    EXPECT_FALSE(s.go().ended());
-}
-
-struct NoticeCase {
-    UINT message;
-    WPARAM wParam;
-    int16_t dismissed;
-    int answer;  // -1: the dialog's own handle
-};
-
-TEST(UnlockPromptTest, NoticeAnswersAsItsTableSays) {
-    const NoticeCase cases[] = {
-        {WM_NCACTIVATE, 0, 0, 1},
-        {WM_NCACTIVATE, 0, 1, 0},
-        {WM_NCACTIVATE, 1, 0, 0},
-        {WM_ACTIVATE, WA_INACTIVE, 0, 0},
-        {WM_ACTIVATEAPP, 0, 0, 0},
-        {WM_SYSCOMMAND, SC_NEXTWINDOW, 0, -1},
-        {WM_SYSCOMMAND, SC_PREVWINDOW, 0, -1},
-        {WM_SYSCOMMAND, SC_TASKLIST, 0, 1},
-        {WM_SYSCOMMAND, SC_HOTKEY, 0, 1},
-        {WM_SYSCOMMAND, SC_CLOSE, 0, 0},
-        {WM_SYSCOMMAND, SC_MOVE, 0, 0},
-        {WM_KEYDOWN, VK_F1, 0, 0},
-    };
-    SaverRun s(kProtectedWith12);
-    s.run.key_down(100, 'A', 'a');
     Press(s.run, 200, VK_RETURN);  // an empty entry is wrong here
     s.after(30, [&] {
         HWND notice = Notice();
         ASSERT_NE(notice, 0);
         EXPECT_EQ(noticeDismissed, 0);
-        for (const NoticeCase& c : cases) {
-            noticeDismissed = c.dismissed;
-            const BOOL answer = DLGINVALIDPASSWORD(notice, c.message, c.wParam, 0);
-            noticeDismissed = 0;
-            const BOOL expected = c.answer == -1 ? static_cast<BOOL>(notice) : c.answer;
-            EXPECT_EQ(answer, expected) << "message 0x" << std::hex << c.message << " wParam 0x"
-                                        << c.wParam << " dismissed " << c.dismissed;
-        }
+        ExpectAnswers(Asked::Notice, notice);
         EXPECT_EQ(Notice(), notice);
         // Any command dismisses it.
         EXPECT_EQ(DLGINVALIDPASSWORD(notice, WM_COMMAND, 4321, 0), 1);
