@@ -149,6 +149,58 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EffectFallingBandsRuleTest,
                          ::testing::Values(std::pair{97, 45}, std::pair{45, 97}, std::pair{600, 64},
                                            std::pair{130, 190}));
 
+// Where a pixel of the picture is on the screen, on a desktop made by UniqueDesktop.
+struct Place {
+    int x, y;
+};
+inline Place PlaceOf(Pixel pixel, int width) {
+    const int index = static_cast<int>(pixel) - 1;
+    return {index % width, index / width};
+}
+
+// The rules stated on their own, on whole phases that start from the desktop: falling bands
+// only leave over the far edge, so each pixel of the picture shows on its own line across the
+// bands or further on; bands of the snapshot come in over the near edge and rest at or short of
+// their home, so each shows its own place or one nearer that edge; one number is drawn at the
+// reset and one at the end of each phase.
+TEST(EffectFallingBandsTest, BandsOnlyTravelTowardTheFarEdge) {
+    const int W = 96, H = 64;  // both multiples of 32: each phase ends black or as the snapshot
+    const uint32_t clock = clock_choosing(kEffectFallingBands);
+    HeadlessRun run(HeadlessRun::Options{W, H, clock}, UniqueDesktop(W, H));
+    long phase_ends = 0;
+    int previous_phase = 1;
+    run.run_saver_ticks(612, [&](long tick) {
+        phase_ends += bandPhase != previous_phase;
+        previous_phase = bandPhase;
+        // The phase and orientation that painted this tick; a phase that just ended painted
+        // nothing more at its last tick.
+        const bool falling = phase_ends == 0;
+        const Surface& screen = run.screen();
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const Pixel pixel = screen.pixel(x, y);
+                if (pixel == 0)
+                    continue;
+                const Place from = PlaceOf(pixel, W);
+                const bool same_column = from.x == x, same_row = from.y == y;
+                ASSERT_TRUE(same_column || same_row) << "tick " << tick << " at " << x << "," << y;
+                const int along = same_column && !same_row ? y - from.y : x - from.x;
+                if (falling)
+                    ASSERT_GE(along, 0) << "tick " << tick << " at " << x << "," << y;
+                else
+                    ASSERT_LE(along, 0) << "tick " << tick << " at " << x << "," << y;
+            }
+        if (tick == 306) {
+            ASSERT_TRUE(AllBlack(screen)) << "every band left";
+        }
+    });
+    EXPECT_EQ(phase_ends, 2);
+    EXPECT_EQ(run.screen(), run.desktop()) << "every band came home";
+    LcgModel count(seed_for_clock(clock));
+    for (int i = 0; i < 1 + 1 + 2; ++i) count.next();  // the effect, the reset, two phase ends
+    ExpectSameDraws(count);
+}
+
 // Effect 4 chosen again at a change restarts from its falling phase on the restored screen, in
 // the middle of whichever phase it was; whole phases may have ended before the change.
 TEST(EffectFallingBandsTest, ChosenAgainRestartsWithTheFallingPhase) {

@@ -60,6 +60,30 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EffectPeelTest,
                          ::testing::Values(std::pair{64, 29}, std::pair{50, 23}, std::pair{160, 12},
                                            std::pair{33, 65}));
 
+// The rules stated on their own: the fold only moves pixels down their own column, so every
+// pixel shows black or the desktop's pixel of its column at its row or above; the pixels right
+// of the sixteenth column, which no column covers, keep the desktop.
+TEST(EffectPeelTest, PixelsMoveOnlyDownTheirOwnColumn) {
+    const int W = 50, H = 23;  // c = 3: columns 48 and 49 belong to none
+    HeadlessRun run(HeadlessRun::Options{W, H, clock_choosing(kEffectPeel)}, UniqueDesktop(W, H));
+    run.run_saver_ticks(400, [&](long tick) {
+        const Surface& screen = run.screen();
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const Pixel pixel = screen.pixel(x, y);
+                if (x >= 16 * (W >> 4)) {
+                    ASSERT_EQ(pixel, run.desktop().pixel(x, y)) << "tick " << tick << " at " << x;
+                    continue;
+                }
+                if (pixel == 0)
+                    continue;
+                const int index = static_cast<int>(pixel) - 1;
+                ASSERT_EQ(index % W, x) << "tick " << tick << " at " << x << "," << y;
+                ASSERT_LE(index / W, y) << "tick " << tick << " at " << x << "," << y;
+            }
+    });
+}
+
 TEST(EffectPeelCycleTest, FinishedCycleRestoresTheSnapshot) {
     // 16 columns of H + 1 = 30 passes end a cycle exactly with the 48th tick.
     const int W = 64, H = 29;

@@ -38,6 +38,35 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EffectPinchTest,
                                            std::pair{31, 15}, std::pair{7, 300},
                                            std::pair{400, 320}));
 
+// The rules stated on their own: while a tick keeps its centre the ring grows one pixel a pass,
+// and the tick changes nothing farther from the centre, across or down, than the ring's radius
+// at its end.
+TEST(EffectPinchTest, ATickChangesOnlyWhatItsRingReaches) {
+    const int W = 200, H = 150;
+    HeadlessRun run(HeadlessRun::Options{W, H, clock_choosing(kEffectPinch)}, UniqueDesktop(W, H));
+    Surface before = run.desktop().clone();
+    int x = pinchX, y = pinchY, radius = pinchRadius;
+    long checked = 0;
+    run.run_saver_ticks(400, [&](long tick) {
+        const Surface& screen = run.screen();
+        if (tick > 1 && pinchX == x && pinchY == y) {
+            ++checked;
+            ASSERT_EQ(pinchRadius, radius + 4) << "tick " << tick;
+            for (int j = 0; j < H; ++j)
+                for (int i = 0; i < W; ++i)
+                    if (std::max(std::abs(i - pinchX), std::abs(j - pinchY)) > pinchRadius) {
+                        ASSERT_EQ(screen.pixel(i, j), before.pixel(i, j))
+                            << "tick " << tick << " at " << i << "," << j;
+                    }
+        }
+        x = pinchX;
+        y = pinchY;
+        radius = pinchRadius;
+        before = screen.clone();
+    });
+    EXPECT_GT(checked, 100) << "the rule was checked on many ticks";
+}
+
 struct EdgeCase {
     const char* edge;
     int cx, cy;     // 5 pixels from the edge on a 200 x 150 screen
