@@ -26,6 +26,15 @@ inline Surface UniqueDesktop(int width, int height) {
     return surface;
 }
 
+// Where a pixel of a UniqueDesktop lies on that desktop.
+struct Place {
+    int x, y;
+};
+inline Place PlaceOf(Pixel pixel, int width) {
+    const int index = static_cast<int>(pixel) - 1;
+    return {index % width, index / width};
+}
+
 // The first start clock whose seed gives numbers that `wanted` accepts, read from the model.
 inline std::optional<uint32_t> ClockWhere(const std::function<bool(LcgModel&)>& wanted) {
     for (uint32_t clock = 0; clock < 200; ++clock) {

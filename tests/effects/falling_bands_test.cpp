@@ -149,15 +149,6 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EffectFallingBandsRuleTest,
                          ::testing::Values(std::pair{97, 45}, std::pair{45, 97}, std::pair{600, 64},
                                            std::pair{130, 190}));
 
-// Where a pixel of the picture is on the screen, on a desktop made by UniqueDesktop.
-struct Place {
-    int x, y;
-};
-inline Place PlaceOf(Pixel pixel, int width) {
-    const int index = static_cast<int>(pixel) - 1;
-    return {index % width, index / width};
-}
-
 // The rules stated on their own, on whole phases that start from the desktop: falling bands
 // only leave over the far edge, so each pixel of the picture shows on its own line across the
 // bands or further on; bands of the snapshot come in over the near edge and rest at or short of

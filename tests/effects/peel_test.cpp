@@ -77,9 +77,9 @@ TEST(EffectPeelTest, PixelsMoveOnlyDownTheirOwnColumn) {
                 }
                 if (pixel == 0)
                     continue;
-                const int index = static_cast<int>(pixel) - 1;
-                ASSERT_EQ(index % W, x) << "tick " << tick << " at " << x << "," << y;
-                ASSERT_LE(index / W, y) << "tick " << tick << " at " << x << "," << y;
+                const Place from = PlaceOf(pixel, W);
+                ASSERT_EQ(from.x, x) << "tick " << tick << " at " << x << "," << y;
+                ASSERT_LE(from.y, y) << "tick " << tick << " at " << x << "," << y;
             }
     });
 }
