@@ -435,7 +435,7 @@ TEST(ChangePasswordTest, HelpButtonOpensTheTopicAndCancelClosesIt) {
     ClickAt(c.run, 100, IDC_PASSWORD_HELP);
     At(c.run, 200, [] {
         ASSERT_NE(HelpViewer(), 0);
-        EXPECT_EQ(WindowText(HelpViewer()), "Screen Saver Password - Help");
+        EXPECT_EQ(window_text(HelpViewer()), "Screen Saver Password - Help");
         EXPECT_NE(ChangePassword(), 0) << "the dialog stays open";
         EXPECT_NE(helpStarted, 0);
     });

@@ -81,7 +81,7 @@ TEST(UnlockPromptTest, AppearsCentredOverTheRunningEffectWithCloseGreyed) {
         prompt = Prompt();
         ASSERT_NE(prompt, 0);
         GetWindowRect(prompt, &rect);
-        EXPECT_EQ(WindowText(prompt), "Morvelle");
+        EXPECT_EQ(window_text(prompt), "Morvelle");
         EXPECT_EQ(GetWindowWord(prompt, GWW_HWNDPARENT), saverWindow) << "owned by the saver";
         EXPECT_EQ(GetActiveWindow(), prompt);
         EXPECT_EQ(FocusId(), IDC_PASSWORD);
@@ -156,7 +156,7 @@ TEST(UnlockPromptTest, WrongPasswordBringsTheNoticeThenAFreshPromptAtTheNextInpu
         ASSERT_NE(notice, 0) << "the notice is up";
         EXPECT_EQ(Prompt(), first_prompt) << "over the prompt, which waits for it";
         EXPECT_EQ(GetWindowWord(notice, GWW_HWNDPARENT), first_prompt);
-        EXPECT_EQ(WindowText(notice), "Morvelle");
+        EXPECT_EQ(window_text(notice), "Morvelle");
         EXPECT_EQ(GetActiveWindow(), notice);
         EXPECT_EQ(noticeShowing, 1);
         EXPECT_EQ(SendDlgItemMessage(notice, IDC_PASSWORD_ICON, STM_GETICON, 0, 0),

@@ -13,7 +13,7 @@ using namespace morvelle::testing;
 namespace {
 
 HWND AboutBox() {
-    return FindTopLevel("About Morvelle");
+    return find_top_level("About Morvelle");
 }
 
 // Escape sends Cancel, which the About box leaves alone; Enter closes it; the focus is then on
@@ -76,7 +76,7 @@ TEST(AboutBoxTest, ShowsTheProgramsIconAndTexts) {
     config.probe([&] {
         HWND about = AboutBox();
         ASSERT_NE(about, 0);
-        EXPECT_EQ(GetParent(about), FindTopLevel("Morvelle"));
+        EXPECT_EQ(GetParent(about), find_top_level("Morvelle"));
         std::vector<std::string> texts;
         HWND icon = 0;
         for (HWND child : config.run.platform().windows().children_of(about)) {

@@ -11,6 +11,8 @@
 
 #include "startup/configuration_window.h"
 #include "support/headless_run.h"
+#include "support/scripted_checks.h"
+#include "support/window_lookup.h"
 
 namespace morvelle::testing {
 
@@ -18,9 +20,8 @@ class ConfigRun {
   public:
     ConfigRun()
         : run(HeadlessRun::Options{win16::detail::kConfigurationWindowWidth,
-                                   win16::detail::kConfigurationWindowHeight, 0}) {
-        run.platform().set_dispatch_observer([this](const MSG& msg) { take_probe(msg); });
-    }
+                                   win16::detail::kConfigurationWindowHeight, 0}),
+          m_probes(run) {}
 
     // A key pressed and released; the character is what it types.
     void key(WPARAM virtual_key, char character = 0) {
@@ -50,9 +51,7 @@ class ConfigRun {
     // Runs `check` when the script has come this far: a key that nothing answers is released
     // and the check runs as it is dispatched.
     void probe(std::function<void()> check) {
-        WPARAM vk = static_cast<WPARAM>(kFirstProbeKey + m_probes.size());
-        m_probes.push_back(std::move(check));
-        run.key_up(m_at, vk);
+        m_probes.add(m_at, std::move(check));
         m_at += 20;
     }
     // Lets this much virtual time pass before the next key.
@@ -62,32 +61,17 @@ class ConfigRun {
     // Runs the program; every probe must have run.
     int start(const std::string& command_line = "/c") {
         int code = run.run(command_line);
-        EXPECT_EQ(m_probes_run, m_probes.size()) << "the run ended before every probe";
+        EXPECT_EQ(m_probes.run(), m_probes.added()) << "the run ended before every probe";
         return code;
     }
 
     HeadlessRun run;
 
   private:
-    static constexpr WPARAM kFirstProbeKey = 0x88;  // virtual keys with no key behind them
-
-    void take_probe(const MSG& msg) {
-        if (msg.message != WM_KEYUP || msg.wParam < kFirstProbeKey)
-            return;
-        size_t index = msg.wParam - kFirstProbeKey;
-        if (index < m_probes.size() && index == m_probes_run) {
-            ++m_probes_run;
-            m_probes[index]();
-        }
-    }
-
     uint32_t m_at = 100;
-    std::vector<std::function<void()>> m_probes;
-    size_t m_probes_run = 0;
+    Probes m_probes;
 };
 
-// The shown top-level window with this caption, 0 when there is none.
-HWND FindTopLevel(const char* caption);
 // The id of the control that has the focus.
 int FocusId();
 // The window text of a control.

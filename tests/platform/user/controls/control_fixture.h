@@ -10,6 +10,7 @@
 
 #include "support/headless_run.h"
 #include "support/message_log.h"
+#include "support/window_lookup.h"
 
 namespace morvelle::testing {
 
@@ -62,11 +63,7 @@ class ControlScreen {
     HWND m_parent = 0;
 };
 
-// A COLORREF as the screen holds it.
-Pixel screen_pixel(COLORREF colour);
-
-// The text of a window and the selection of an edit control.
-std::string text_of(HWND window);
+// The selection of an edit control.
 struct Selection {
     int start;
     int end;

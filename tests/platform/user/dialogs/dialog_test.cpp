@@ -8,6 +8,7 @@
 
 #include "support/headless_run.h"
 #include "support/message_log.h"
+#include "support/scripted_checks.h"
 
 using namespace morvelle::testing;
 
@@ -105,26 +106,6 @@ struct DialogRun {
     HINSTANCE instance = 0;
     HWND owner = 0;
 };
-
-// Runs `action` inside the dialog's loop when the virtual clock reaches `at`: a key nobody
-// uses arrives then, and a hook takes it and runs the action in its place.
-constexpr WPARAM kMarkerKey = 0xFE;
-std::vector<std::function<void()>> g_actions;
-LRESULT RunMarkedActions(int code, WPARAM, LPARAM lParam) {
-    auto* msg = static_cast<MSG*>(LParamToPointer(lParam));
-    if (code < 0 || !msg || msg->message != WM_KEYDOWN || msg->wParam != kMarkerKey) return 0;
-    if (!g_actions.empty()) {
-        auto action = g_actions.front();
-        g_actions.erase(g_actions.begin());
-        action();
-    }
-    return 1;
-}
-void At(HeadlessRun& run, uint32_t at, std::function<void()> action) {
-    if (g_actions.empty()) SetWindowsHook(WH_MSGFILTER, reinterpret_cast<FARPROC>(RunMarkedActions));
-    g_actions.push_back(std::move(action));
-    run.key_down(at, kMarkerKey);
-}
 
 HWND Dialog() {
     for (HWND handle : win16::detail::Platform::current().windows().stacking())

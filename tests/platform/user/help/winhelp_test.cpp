@@ -14,6 +14,7 @@
 
 #include "support/headless_run.h"
 #include "support/message_log.h"
+#include "support/window_lookup.h"
 
 using namespace morvelle::testing;
 using ::testing::HasSubstr;
@@ -38,10 +39,6 @@ const std::string kTestHelp =
     "\n"
     "The last paragraph.\n";
 
-Pixel screen_pixel(COLORREF colour) {
-    return win16::detail::rgb_pixel(GetRValue(colour), GetGValue(colour), GetBValue(colour));
-}
-
 RECT window_rect(HWND window) {
     RECT rect;
     GetWindowRect(window, &rect);
@@ -61,23 +58,13 @@ bool intersect(const RECT& a, const RECT& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-std::string window_text(HWND window) {
-    char text[256] = {};
-    GetWindowText(window, text, sizeof text);
-    return text;
-}
-
 class HelpScreen {
   public:
     explicit HelpScreen(int width = 640, int height = 480)
         : m_run(HeadlessRun::Options{width, height, 0}) {
         // Keeps the cursor off the viewer, so no movement lands on it by chance.
         m_run.platform().set_cursor_pos(width - 1, height - 1);
-        // The idle handler ends a loop that nothing more can wake.
-        m_run.display().set_idle_handler([] {
-            PostQuitMessage(0);
-            return true;
-        });
+        quit_when_idle(m_run);
         m_folder = m_run.config_dir() / "help";
         std::filesystem::create_directory(m_folder);
         setenv("MORVELLE_HELP_DIR", m_folder.c_str(), 1);
@@ -109,18 +96,7 @@ class HelpScreen {
         return added;
     }
 
-    // Runs the message loop until the script is done and nothing waits to be taken.
-    void pump() {
-        MSG msg{};
-        for (;;) {
-            if (!m_run.display().has_scheduled_input() && !PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE))
-                return;
-            if (!GetMessage(&msg, 0, 0, 0))
-                return;
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-    }
+    void pump() { morvelle::testing::pump(m_run); }
 
     void press(uint32_t at, WPARAM key, char character = 0) {
         m_run.key_down(at, key, character);
