@@ -55,13 +55,7 @@ TEST(AboutBoxTest, ClickingOkClosesIt) {
     ConfigRun config;
     bool closed = false;
     config.alt('a');
-    config.probe([&] {
-        RECT ok;
-        GetWindowRect(GetDlgItem(AboutBox(), IDOK), &ok);
-        config.run.button_down(GetTickCount(), ok.left + 5, ok.top + 5);
-        config.run.button_up(GetTickCount() + 10, ok.left + 5, ok.top + 5);
-    });
-    config.wait(40);
+    config.click(AboutBox, IDOK);
     config.probe([&] { closed = AboutBox() == 0 && FocusId() == IDOK; });
     config.key(VK_ESCAPE);
     config.start();

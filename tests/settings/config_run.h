@@ -54,6 +54,17 @@ class ConfigRun {
         m_probes.add(m_at, std::move(check));
         m_at += 20;
     }
+    // A click on a button of the dialog that `dialog` finds when the script comes this far,
+    // then the time for it to be handled.
+    void click(std::function<HWND()> dialog, int id) {
+        probe([this, dialog, id] {
+            RECT rect;
+            GetWindowRect(GetDlgItem(dialog(), id), &rect);
+            run.button_down(GetTickCount(), rect.left + 5, rect.top + 5);
+            run.button_up(GetTickCount() + 10, rect.left + 5, rect.top + 5);
+        });
+        wait(40);
+    }
     // Lets this much virtual time pass before the next key.
     void wait(uint32_t ms) { m_at += ms; }
     uint32_t now() const { return m_at; }

@@ -274,13 +274,7 @@ TEST(ConfigureDialogTest, CancelAndCloseWriteNothing) {
                 config.key(VK_ESCAPE);
                 break;
             case Way::CancelButton:
-                config.probe([&] {
-                    RECT rect;
-                    GetWindowRect(GetDlgItem(ConfigDialog(), IDCANCEL), &rect);
-                    config.run.button_down(GetTickCount(), rect.left + 5, rect.top + 5);
-                    config.run.button_up(GetTickCount() + 10, rect.left + 5, rect.top + 5);
-                });
-                config.wait(40);
+                config.click(ConfigDialog, IDCANCEL);
                 break;
             case Way::CloseRequest:
                 config.run.display().schedule(config.now(),

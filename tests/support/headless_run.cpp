@@ -1,6 +1,7 @@
 // Scenario runs on the headless display.
 #include "support/headless_run.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -17,6 +18,12 @@ Surface patterned_desktop(int width, int height) {
             surface.set_pixel(x, y, win16::detail::rgb_pixel(static_cast<uint8_t>(1 + x % 250),
                                                               static_cast<uint8_t>(1 + y % 250),
                                                               static_cast<uint8_t>(1 + (x * 7 + y * 13) % 250)));
+    return surface;
+}
+
+Surface plain_desktop(int width, int height, Pixel colour) {
+    Surface surface(width, height);
+    std::fill_n(surface.data(), surface.pixel_count(), colour);
     return surface;
 }
 

@@ -23,6 +23,8 @@ using win16::detail::Surface;
 // A desktop picture that no effect could leave unchanged by chance: every pixel differs from
 // its neighbours and none is black.
 Surface patterned_desktop(int width, int height);
+// A desktop of one colour.
+Surface plain_desktop(int width, int height, Pixel colour);
 
 class HeadlessRun {
 public:

@@ -119,15 +119,8 @@ Ink ControlScreen::ink(int left, int top, int right, int bottom, Pixel backgroun
     Ink result;
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x) {
-            if (pixel(x, y) == background)
-                continue;
-            if (result.count == 0)
-                result = Ink{x, y, x + 1, y + 1, 0};
-            result.left = std::min(result.left, x);
-            result.top = std::min(result.top, y);
-            result.right = std::max(result.right, x + 1);
-            result.bottom = std::max(result.bottom, y + 1);
-            ++result.count;
+            if (pixel(x, y) != background)
+                result.add(x, y);
         }
     return result;
 }

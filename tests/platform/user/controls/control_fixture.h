@@ -5,6 +5,7 @@
 
 #include <win16.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,16 @@ struct Ink {
     int left = 0, top = 0, right = 0, bottom = 0;
     int count = 0;
     bool empty() const { return count == 0; }
+    // Takes in one more pixel.
+    void add(int x, int y) {
+        if (count == 0) {
+            left = x, top = y, right = x + 1, bottom = y + 1;
+        } else {
+            left = std::min(left, x), top = std::min(top, y);
+            right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
+        }
+        ++count;
+    }
 };
 
 class ControlScreen {
