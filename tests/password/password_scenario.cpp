@@ -18,12 +18,6 @@ std::function<bool(UINT, WPARAM, LPARAM)> g_keep;
 
 }  // namespace
 
-uint32_t Press(HeadlessRun& run, uint32_t at, WPARAM virtual_key, char character) {
-    run.key_down(at, virtual_key, character);
-    run.key_up(at + 5, virtual_key);
-    return at + 10;
-}
-
 uint32_t Type(HeadlessRun& run, uint32_t at, const std::string& text) {
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -31,7 +25,7 @@ uint32_t Type(HeadlessRun& run, uint32_t at, const std::string& text) {
         WPARAM key = std::isalpha(byte) && byte < 0x80 ? static_cast<WPARAM>(std::toupper(byte))
                      : std::isdigit(byte)              ? static_cast<WPARAM>(byte)
                                                        : static_cast<WPARAM>(0xBA);
-        at = Press(run, at, key, c);
+        at = run.press(at, key, c);
     }
     return at;
 }

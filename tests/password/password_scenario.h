@@ -24,8 +24,6 @@ inline HeadlessRun::Options ScreenOptions() {
     return {kScreenWidth, kScreenHeight, 0};
 }
 
-// A key pressed at `at` and released 5 ms later; returns the time 10 ms after the press.
-uint32_t Press(HeadlessRun& run, uint32_t at, WPARAM virtual_key, char character = 0);
 // Each character of the text as a key press, 10 ms apart; returns the time after the last.
 uint32_t Type(HeadlessRun& run, uint32_t at, const std::string& text);
 // Alt, Ctrl or Shift held around one key.

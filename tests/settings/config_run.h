@@ -25,8 +25,7 @@ class ConfigRun {
 
     // A key pressed and released; the character is what it types.
     void key(WPARAM virtual_key, char character = 0) {
-        run.key_down(m_at, virtual_key, character);
-        run.key_up(m_at + 5, virtual_key);
+        run.press(m_at, static_cast<uint16_t>(virtual_key), character);
         m_at += 20;
     }
     // Alt and a letter, as for a mnemonic.

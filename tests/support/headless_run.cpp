@@ -67,6 +67,12 @@ void HeadlessRun::key_down(uint32_t at, uint16_t virtual_key, char character) {
 void HeadlessRun::key_up(uint32_t at, uint16_t virtual_key) {
     m_display->schedule(at, InputEvent{InputEvent::Kind::KeyUp, virtual_key, 0});
 }
+
+uint32_t HeadlessRun::press(uint32_t at, uint16_t virtual_key, char character) {
+    key_down(at, virtual_key, character);
+    key_up(at + 5, virtual_key);
+    return at + 10;
+}
 void HeadlessRun::mouse_move(uint32_t at, int x, int y) {
     m_display->schedule(at, InputEvent{InputEvent::Kind::MouseMove, 0, 0, x, y});
 }

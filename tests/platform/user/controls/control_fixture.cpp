@@ -76,8 +76,7 @@ uint32_t ControlScreen::type(uint32_t at, const std::string& keys) {
     };
     for (size_t i = 0; i < keys.size(); ++i, at += 10) {
         if (keys[i] != '[') {
-            m_run.key_down(at, key_of(keys[i]), keys[i]);
-            m_run.key_up(at + 5, key_of(keys[i]));
+            m_run.press(at, key_of(keys[i]), keys[i]);
             continue;
         }
         size_t close = keys.find(']', i);

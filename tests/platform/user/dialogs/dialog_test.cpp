@@ -91,11 +91,7 @@ struct DialogRun {
     }
     // Keys typed one after another, 10 ms apart, from `at`.
     uint32_t type(uint32_t at, std::initializer_list<std::pair<WPARAM, char>> keys) {
-        for (auto [vk, ch] : keys) {
-            run.key_down(at, vk, ch);
-            run.key_up(at + 5, vk);
-            at += 10;
-        }
+        for (auto [vk, ch] : keys) at = run.press(at, static_cast<uint16_t>(vk), ch);
         return at;
     }
     int run_dialog() {

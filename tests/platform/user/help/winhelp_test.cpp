@@ -98,10 +98,6 @@ class HelpScreen {
 
     void pump() { morvelle::testing::pump(m_run); }
 
-    void press(uint32_t at, WPARAM key, char character = 0) {
-        m_run.key_down(at, key, character);
-        m_run.key_up(at + 5, key);
-    }
     void click(uint32_t at, int x, int y) {
         m_run.mouse_move(at, x, y);
         m_run.button_down(at + 1, x, y);
@@ -254,9 +250,9 @@ struct CloseCase {
 };
 
 const CloseCase kCloses[] = {
-    {"Esc", [](HelpScreen& s, HWND) { s.press(100, VK_ESCAPE); }},
-    {"Enter", [](HelpScreen& s, HWND) { s.press(100, VK_RETURN, '\r'); }},
-    {"Space on the Close button", [](HelpScreen& s, HWND) { s.press(100, VK_SPACE, ' '); }},
+    {"Esc", [](HelpScreen& s, HWND) { s.run().press(100, VK_ESCAPE); }},
+    {"Enter", [](HelpScreen& s, HWND) { s.run().press(100, VK_RETURN, '\r'); }},
+    {"Space on the Close button", [](HelpScreen& s, HWND) { s.run().press(100, VK_SPACE, ' '); }},
     {"a click on Close",
      [](HelpScreen& s, HWND viewer) {
          const RECT button = window_rect(s.close_button(viewer));
@@ -265,7 +261,7 @@ const CloseCase kCloses[] = {
     {"Alt+F4",
      [](HelpScreen& s, HWND) {
          s.run().key_down(100, VK_MENU);
-         s.press(110, VK_F4);
+         s.run().press(110, VK_F4);
          s.run().key_up(130, VK_MENU);
      }},
 };
@@ -423,13 +419,13 @@ BOOL HelpDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {
         g_record.dialog = dialog;
         HelpScreen& s = *g_record.screen;
-        s.press(100, VK_RETURN, '\r');  // the default button: Help
+        s.run().press(100, VK_RETURN, '\r');  // the default button: Help
         if (g_record.click_cancel) {
             const RECT cancel = window_rect(GetDlgItem(dialog, IDCANCEL));
             s.click(200, (cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2);
         } else {
-            s.press(200, VK_ESCAPE);
-            s.press(300, VK_ESCAPE);
+            s.run().press(200, VK_ESCAPE);
+            s.run().press(300, VK_ESCAPE);
         }
         return TRUE;
     }
