@@ -12,6 +12,7 @@
 #include "platform.h"
 #include "settings/settings.h"
 #include "support/headless_run.h"
+#include "support/scripted_checks.h"
 
 using namespace morvelle::testing;
 using win16::detail::Pixel;
@@ -54,15 +55,10 @@ const Pixel kBlackPixel = rgb_pixel(0, 0, 0);
 class SpinRun {
   public:
     explicit SpinRun(int width = 15, int height = 15)
-        : run(HeadlessRun::Options{160, 120, 0}), m_width(width), m_height(height) {
+        : run(HeadlessRun::Options{160, 120, 0}), m_width(width), m_height(height), m_probes(run) {
         current = this;
         saverInstance = run.platform().modules().add_instance(kResources);
         EXPECT_NE(InstallSpinArrowClass(saverInstance), 0);
-        run.platform().queue().set_dispatch_observer([this](const MSG& msg) {
-            if (msg.message == WM_KEYUP && msg.wParam >= kProbeKey &&
-                static_cast<size_t>(msg.wParam - kProbeKey) < m_probes.size())
-                m_probes[msg.wParam - kProbeKey]();
-        });
     }
     ~SpinRun() { current = nullptr; }
 
@@ -72,10 +68,7 @@ class SpinRun {
     std::function<void(WPARAM)> on_scroll;
 
     // A check that runs when the virtual clock reaches `at`.
-    void probe(uint32_t at, std::function<void()> check) {
-        run.key_up(at, static_cast<WPARAM>(kProbeKey + m_probes.size()));
-        m_probes.push_back(std::move(check));
-    }
+    void probe(uint32_t at, std::function<void()> check) { m_probes.add(at, std::move(check)); }
     void press(uint32_t at, int x, int y, int button = 0) { run.button_down(at, x, y, button); }
     void release(uint32_t at, int x, int y, int button = 0) { run.button_up(at, x, y, button); }
     // Ends the dialog with Escape.
@@ -101,7 +94,6 @@ class SpinRun {
     std::vector<Note> notes;
 
   private:
-    static constexpr WPARAM kProbeKey = 0x88;
     static inline SpinRun* current = nullptr;
 
     static BOOL SpinDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -130,7 +122,7 @@ class SpinRun {
     }
 
     int m_width, m_height;
-    std::vector<std::function<void()>> m_probes;
+    Probes m_probes;
 };
 
 // The face as painted, by an independent model of the two triangles and the dividing row of

@@ -132,7 +132,7 @@ struct ChangeRun {
             EXPECT_EQ(seen.caption, caption) << "line " << line;
             EXPECT_EQ(seen.icon, icon ? LoadIcon(0, icon) : 0) << "line " << line;
         });
-        Press(run, at + 10, VK_RETURN);
+        run.press(at + 10, VK_RETURN);
     }
     std::string StoredPassword() {
         char stored[64];
@@ -152,7 +152,7 @@ bool SaverAccepts(HeadlessRun& run, const std::string& typed) {
     const uint32_t start = run.platform().clock().now();
     run.key_down(start + 100, 'A', 'a');
     Type(run, start + 200, typed);
-    Press(run, start + 500, VK_RETURN);
+    run.press(start + 500, VK_RETURN);
     long ticks = 0;
     run.run_saver_ticks(200, [&](long tick) { ticks = tick; });
     return ticks < 200;
@@ -163,7 +163,7 @@ bool SaverAccepts(HeadlessRun& run, const std::string& typed) {
 TEST(ChangePasswordTest, SetModeOpensWithOkDisabledAndCancelAsDefaultSoEnterCancels) {
     ChangeRun c;
     c.Check(50, kSetModeOpen, __LINE__);
-    Press(c.run, 100, VK_RETURN);
+    c.run.press(100, VK_RETURN);
     EXPECT_EQ(c.Go(), 0);
     EXPECT_EQ(c.StoredPassword(), "(none)") << "nothing was written";
 }
@@ -176,33 +176,33 @@ TEST(ChangePasswordTest, SetModeTypingANewPasswordEnablesOkAndMakesItTheDefault)
     typed.ok_enabled = true;
     typed.default_id = IDOK;
     c.Check(150, typed, __LINE__);
-    Press(c.run, 200, VK_BACK, '\b');
+    c.run.press(200, VK_BACK, '\b');
     c.Check(250, kSetModeOpen, __LINE__);
-    Press(c.run, 300, VK_ESCAPE);
+    c.run.press(300, VK_ESCAPE);
     EXPECT_EQ(c.Go(), 0);
 }
 
 TEST(ChangePasswordTest, SetModeMismatchIsReportedAndTheNewFieldsCleared) {
     ChangeRun c;
     Type(c.run, 100, "abc");
-    Press(c.run, 150, VK_TAB);
+    c.run.press(150, VK_TAB);
     Type(c.run, 200, "abd");
-    Press(c.run, 250, VK_RETURN);
+    c.run.press(250, VK_RETURN);
     c.ExpectBox(300, kMismatch, "Change Password", IDI_HAND, __LINE__);
     c.Check(400, kAfterSetModeMismatch, __LINE__);
     Type(c.run, 500, "abc");
-    Press(c.run, 550, VK_TAB);
+    c.run.press(550, VK_TAB);
     Type(c.run, 600, "ABC");  // letter case does not matter
-    Press(c.run, 650, VK_RETURN);
+    c.run.press(650, VK_RETURN);
     EXPECT_EQ(c.Go(), 1);
 }
 
 TEST(ChangePasswordTest, SetModeStoresAnEncodedValueThatThePromptThenAccepts) {
     ChangeRun c;
     Type(c.run, 100, "Secret");
-    Press(c.run, 150, VK_TAB);
+    c.run.press(150, VK_TAB);
     Type(c.run, 200, "sECRET");
-    Press(c.run, 300, VK_RETURN);
+    c.run.press(300, VK_RETURN);
     EXPECT_EQ(c.Go(), 1);
     const std::string stored = c.StoredPassword();
     EXPECT_EQ(stored.size(), 6u);
@@ -215,9 +215,9 @@ TEST(ChangePasswordTest, SetModeStoresAnEncodedValueThatThePromptThenAccepts) {
 TEST(ChangePasswordTest, SetModeWithTheHandWorkedValueStoresIt) {
     ChangeRun c;
     Type(c.run, 100, "12");
-    Press(c.run, 150, VK_TAB);
+    c.run.press(150, VK_TAB);
     Type(c.run, 200, "12");
-    Press(c.run, 300, VK_RETURN);
+    c.run.press(300, VK_RETURN);
     EXPECT_EQ(c.Go(), 1);
     EXPECT_EQ(c.StoredPassword(), "1M");
 }
@@ -230,9 +230,9 @@ TEST(ChangePasswordTest, ChangeModeOpensTheNewFieldsOnlyWhileAnOldPasswordIsType
     Type(c.run, 100, "1");
     Look typed{"1", "", "", true, true, true, true, true, true, true, IDOK, IDC_OLD_PASSWORD};
     c.Check(150, typed, __LINE__);
-    Press(c.run, 200, VK_BACK, '\b');
+    c.run.press(200, VK_BACK, '\b');
     c.Check(250, kChangeModeOpen, __LINE__);
-    Press(c.run, 300, VK_ESCAPE);
+    c.run.press(300, VK_ESCAPE);
     EXPECT_EQ(c.Go(), 0);
     EXPECT_EQ(c.StoredPassword(), "1M");
 }
@@ -240,42 +240,42 @@ TEST(ChangePasswordTest, ChangeModeOpensTheNewFieldsOnlyWhileAnOldPasswordIsType
 TEST(ChangePasswordTest, WrongOldPasswordIsTheOnlyErrorReportedEvenWhenTheNewOnesDiffer) {
     ChangeRun c(kSetTo12);
     Type(c.run, 100, "13");
-    Press(c.run, 150, VK_TAB);
+    c.run.press(150, VK_TAB);
     Type(c.run, 200, "new");
-    Press(c.run, 250, VK_TAB);
+    c.run.press(250, VK_TAB);
     Type(c.run, 300, "other");
-    Press(c.run, 400, VK_RETURN);
+    c.run.press(400, VK_RETURN);
     c.ExpectBox(500, kOldPasswordWrong, "Change Password", IDI_HAND, __LINE__);
     c.Check(600, kAfterOldPasswordError, __LINE__);
     At(c.run, 610, [] { EXPECT_EQ(MessageBoxWindow(), 0) << "one message box only"; });
-    Press(c.run, 700, VK_ESCAPE);
+    c.run.press(700, VK_ESCAPE);
     EXPECT_EQ(c.Go(), 0);
     EXPECT_EQ(c.StoredPassword(), "1M");
 }
 
 TEST(ChangePasswordTest, EmptyOldPasswordIsWrongInChangeMode) {
     ChangeRun c(kSetTo12);
-    Press(c.run, 100, VK_RETURN);
+    c.run.press(100, VK_RETURN);
     c.ExpectBox(200, kOldPasswordWrong, "Change Password", IDI_HAND, __LINE__);
     c.Check(300, kAfterOldPasswordError, __LINE__);
-    Press(c.run, 400, VK_ESCAPE);
+    c.run.press(400, VK_ESCAPE);
     EXPECT_EQ(c.Go(), 0);
 }
 
 TEST(ChangePasswordTest, ChangeModeMismatchKeepsTheOldPasswordAndClearsTheNewOnes) {
     ChangeRun c(kSetTo12);
     Type(c.run, 100, "12");
-    Press(c.run, 150, VK_TAB);
+    c.run.press(150, VK_TAB);
     Type(c.run, 200, "new");
-    Press(c.run, 250, VK_TAB);
+    c.run.press(250, VK_TAB);
     Type(c.run, 300, "neW2");
-    Press(c.run, 400, VK_RETURN);
+    c.run.press(400, VK_RETURN);
     c.ExpectBox(500, kMismatch, "Change Password", IDI_HAND, __LINE__);
     c.Check(600, AfterChangeModeMismatch("12"), __LINE__);
     Type(c.run, 700, "Next");
-    Press(c.run, 750, VK_TAB);
+    c.run.press(750, VK_TAB);
     Type(c.run, 800, "nEXT");
-    Press(c.run, 900, VK_RETURN);
+    c.run.press(900, VK_RETURN);
     EXPECT_EQ(c.Go(), 1);
     EXPECT_STREQ(storedPassword, "1M") << "read when the dialog started";
     EXPECT_NE(c.StoredPassword(), "1M");
@@ -285,12 +285,12 @@ TEST(ChangePasswordTest, ChangeModeMismatchKeepsTheOldPasswordAndClearsTheNewOne
 TEST(ChangePasswordTest, RightOldPasswordWithEmptyNewOnesRemovesThePassword) {
     ChangeRun c(kSetTo12);
     Type(c.run, 100, "12");
-    Press(c.run, 200, VK_RETURN);
+    c.run.press(200, VK_RETURN);
     EXPECT_EQ(c.Go(), 1);
     EXPECT_EQ(c.StoredPassword(), "") << "the empty value: no password is set";
     // The next opening is in set mode.
     c.Check(c.run.platform().clock().now() + 50, kSetModeOpen, __LINE__);
-    Press(c.run, c.run.platform().clock().now() + 100, VK_ESCAPE);
+    c.run.press(c.run.platform().clock().now() + 100, VK_ESCAPE);
     EXPECT_EQ(c.Go(), 0);
     EXPECT_TRUE(SaverAccepts(c.run, ""));
 }
@@ -299,16 +299,16 @@ TEST(ChangePasswordTest, EveryFieldTakesAtMostTwentyCharacters) {
     const std::string twenty = "abcdefghij0123456789";
     ChangeRun c(kSetTo12);
     Type(c.run, 100, "12" + twenty);
-    Press(c.run, 400, VK_TAB);
+    c.run.press(400, VK_TAB);
     Type(c.run, 500, twenty + "xyz");
-    Press(c.run, 800, VK_TAB);
+    c.run.press(800, VK_TAB);
     Type(c.run, 900, twenty + "XYZ");
     At(c.run, 1200, [&] {
         EXPECT_EQ(Text(ChangePassword(), IDC_OLD_PASSWORD), "12" + twenty.substr(0, 18));
         EXPECT_EQ(Text(ChangePassword(), IDC_NEW_PASSWORD), twenty);
         EXPECT_EQ(Text(ChangePassword(), IDC_RETYPE_PASSWORD), twenty);
     });
-    Press(c.run, 1300, VK_ESCAPE);
+    c.run.press(1300, VK_ESCAPE);
     EXPECT_EQ(c.Go(), 0);
 }
 
@@ -328,9 +328,9 @@ TEST(ChangePasswordTest, WhenTheWriteFailsItSaysWhereAndWhyAndKeepsTheDialogAsIt
     const std::filesystem::path blocked = plain / "morvelle";
     setenv("MORVELLE_CONFIG_DIR", blocked.c_str(), 1);
     Type(c.run, 100, "Secret");
-    Press(c.run, 150, VK_TAB);
+    c.run.press(150, VK_TAB);
     Type(c.run, 200, "Secret");
-    Press(c.run, 300, VK_RETURN);
+    c.run.press(300, VK_RETURN);
     c.ExpectBox(400, NotSaved((blocked / "control.ini").string(), ENOTDIR), "Change Password",
                 IDI_EXCLAMATION, __LINE__);
     // Where the focus goes back to after a message box is the dialog manager's affair.
@@ -338,7 +338,7 @@ TEST(ChangePasswordTest, WhenTheWriteFailsItSaysWhereAndWhyAndKeepsTheDialogAsIt
     c.Check(500, typed, __LINE__);
     // Once the folder can be made, OK stores the password as typed.
     At(c.run, 600, [&] { setenv("MORVELLE_CONFIG_DIR", c.run.config_dir().c_str(), 1); });
-    Press(c.run, 700, VK_RETURN);
+    c.run.press(700, VK_RETURN);
     EXPECT_EQ(c.Go(), 1);
     EXPECT_TRUE(SaverAccepts(c.run, "secret"));
 }
@@ -350,23 +350,23 @@ TEST(ChangePasswordTest, OnAFullDiskTheOldPasswordStaysAndSoDoTheFields) {
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     Type(c.run, 100, "12");
-    Press(c.run, 150, VK_TAB);
+    c.run.press(150, VK_TAB);
     Type(c.run, 200, "new");
-    Press(c.run, 250, VK_TAB);
+    c.run.press(250, VK_TAB);
     Type(c.run, 300, "NEW");
     At(c.run, 350, [&] {
         rlimit small = saved;
         small.rlim_cur = 4;
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     });
-    Press(c.run, 400, VK_RETURN);
+    c.run.press(400, VK_RETURN);
     c.ExpectBox(500, NotSaved((c.run.config_dir() / "control.ini").string(), EFBIG),
                 "Change Password", IDI_EXCLAMATION, __LINE__);
     At(c.run, 550, [&] { ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0); });
     const Look typed{"12", "new", "NEW", true, true, true, true, true, true, true, IDOK, 0};
     c.Check(600, typed, __LINE__);
     At(c.run, 650, [&] { EXPECT_EQ(c.StoredPassword(), "1M") << "the password is not changed"; });
-    Press(c.run, 700, VK_RETURN);
+    c.run.press(700, VK_RETURN);
     EXPECT_EQ(c.Go(), 1);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
     EXPECT_TRUE(SaverAccepts(c.run, "new"));
@@ -387,9 +387,9 @@ TEST(ChangePasswordTest, ThirtyCharactersBeepTenTimesInEachFieldAndTheWholeStill
         EXPECT_EQ(c.run.display().beeps(), 10);
         EXPECT_EQ(Text(ChangePassword(), IDC_NEW_PASSWORD), thirty.substr(0, 20));
     });
-    at = Press(c.run, at + 20, VK_TAB);
+    at = c.run.press(at + 20, VK_TAB);
     at = Type(c.run, at, thirty);
-    Press(c.run, at + 10, VK_RETURN);
+    c.run.press(at + 10, VK_RETURN);
     EXPECT_EQ(c.Go(), 1);
     EXPECT_TRUE(checked);
     EXPECT_EQ(c.run.display().beeps(), 20);
@@ -404,7 +404,7 @@ TEST(ChangePasswordTest, ACharacterOutsideTheCodePageBeeps) {
     ChangeRun c;
     constexpr WPARAM kTextWithoutKey = 0xE7;  // how the display delivers committed text
     uint32_t at = Type(c.run, 100, "t");
-    at = Press(c.run, at, kTextWithoutKey, win16::detail::kUntypableCharacter);
+    at = c.run.press(at, kTextWithoutKey, win16::detail::kUntypableCharacter);
     at = Type(c.run, at, "t");
     bool checked = false;
     At(c.run, at + 10, [&] {
@@ -412,7 +412,7 @@ TEST(ChangePasswordTest, ACharacterOutsideTheCodePageBeeps) {
         EXPECT_EQ(Text(ChangePassword(), IDC_NEW_PASSWORD), "tt");
         EXPECT_EQ(c.run.display().beeps(), 1);
     });
-    Press(c.run, at + 20, VK_ESCAPE);
+    c.run.press(at + 20, VK_ESCAPE);
     EXPECT_EQ(c.Go(), 0);
     EXPECT_TRUE(checked);
 }
@@ -435,14 +435,14 @@ TEST(ChangePasswordTest, HelpButtonOpensTheTopicAndCancelClosesIt) {
     ClickAt(c.run, 100, IDC_PASSWORD_HELP);
     At(c.run, 200, [] {
         ASSERT_NE(HelpViewer(), 0);
-        EXPECT_EQ(WindowText(HelpViewer()), "Screen Saver Password - Help");
+        EXPECT_EQ(window_text(HelpViewer()), "Screen Saver Password - Help");
         EXPECT_NE(ChangePassword(), 0) << "the dialog stays open";
         EXPECT_NE(helpStarted, 0);
     });
     // The viewer has the focus: a click on the dialog's first label, which the viewer leaves
     // uncovered, brings the dialog back, and Esc cancels it.
     ClickAt(c.run, 300, IDC_OLD_PASSWORD_LABEL);
-    Press(c.run, 400, VK_ESCAPE);
+    c.run.press(400, VK_ESCAPE);
     EXPECT_EQ(c.Go(), 0);
     EXPECT_EQ(HelpViewer(), 0) << "Cancel quits help";
 }
@@ -463,7 +463,7 @@ TEST_P(F1Test, F1InAnyFieldActsAsTheHelpButton) {
     const F1Case& f = GetParam();
     ChangeRun c(kSetTo12);
     Type(c.run, 100, "1");  // the focus is in Old Password, and New Password is open
-    Press(c.run, 150, VK_TAB);
+    c.run.press(150, VK_TAB);
     Chord(c.run, 200, f.held, VK_F1);
     At(c.run, 300, [&] {
         EXPECT_EQ(HelpViewer() != 0, f.opens_help) << f.what;
@@ -501,7 +501,7 @@ TEST(ChangePasswordTest, HeldF1AsksForHelpAtEveryRepeatAndItsReleaseIsLeftAlone)
     c.run.key_down(130, VK_F1);
     c.run.key_down(160, VK_F1);
     c.run.key_up(190, VK_F1);
-    Press(c.run, 300, VK_ESCAPE);
+    c.run.press(300, VK_ESCAPE);
     EXPECT_EQ(c.Go(), 0);
     EXPECT_EQ(g_help_requests, 3);
 }
@@ -510,27 +510,27 @@ TEST(ChangePasswordTest, WhenHelpCannotStartItSaysSoAndTheDialogStaysOpen) {
     ChangeRun c;
     const std::string empty = c.run.config_dir().string();  // holds no help file
     setenv("MORVELLE_HELP_DIR", empty.c_str(), 1);
-    Press(c.run, 100, VK_F1);
+    c.run.press(100, VK_F1);
     c.ExpectBox(200, kNoHelp, "Morvelle", nullptr, __LINE__);
     At(c.run, 300, [] {
         EXPECT_NE(ChangePassword(), 0);
         EXPECT_EQ(helpStarted, 0);
         EXPECT_EQ(HelpViewer(), 0);
     });
-    Press(c.run, 400, VK_ESCAPE);
+    c.run.press(400, VK_ESCAPE);
     EXPECT_EQ(c.Go(), 0);
 }
 
 TEST(ChangePasswordTest, F1InItsMessageBoxHasNoVisibleEffect) {
     ChangeRun c(kSetTo12);
-    Press(c.run, 100, VK_RETURN);  // an empty old password: the message box
-    Press(c.run, 200, VK_F1);
+    c.run.press(100, VK_RETURN);  // an empty old password: the message box
+    c.run.press(200, VK_F1);
     At(c.run, 300, [] {
         EXPECT_NE(MessageBoxWindow(), 0);
         EXPECT_EQ(HelpViewer(), 0);
     });
-    Press(c.run, 400, VK_RETURN);
-    Press(c.run, 500, VK_ESCAPE);
+    c.run.press(400, VK_RETURN);
+    c.run.press(500, VK_ESCAPE);
     EXPECT_EQ(c.Go(), 0);
 }
 
@@ -544,7 +544,7 @@ TEST(ChangePasswordTest, WithoutTheHelpMessageNothingElseOpensHelp) {
         helpMessage = registered;
         EXPECT_EQ(HelpViewer(), 0);
     });
-    Press(c.run, 200, VK_ESCAPE);
+    c.run.press(200, VK_ESCAPE);
     EXPECT_EQ(c.Go(), 0);
 }
 
@@ -562,8 +562,8 @@ TEST(ChangePasswordSequenceTest, SetModeRulesFollowEveryNotificationOfNewPasswor
             limits.push_back({static_cast<int16_t>(GetWindowWord(msg.hwnd, GWW_ID)), msg.wParam});
     });
     Type(c.run, 100, "a");
-    Press(c.run, 200, VK_BACK, '\b');
-    Press(c.run, 300, VK_ESCAPE);
+    c.run.press(200, VK_BACK, '\b');
+    c.run.press(300, VK_ESCAPE);
     EXPECT_EQ(c.Go(), 0);
     HWND dialog = 0;
     for (const LoggedMessage& m : message_log())
@@ -597,10 +597,10 @@ TEST(ChangePasswordSequenceTest, OkEndsWithOneOnlyWhenThePasswordIsStored) {
     RecordDialog(DLGCHANGEPASSWORD, [](UINT message, WPARAM wParam, LPARAM) {
         return message == WM_COMMAND && (wParam == IDOK || wParam == IDCANCEL);
     });
-    Press(c.run, 100, VK_RETURN);  // wrong old password
-    Press(c.run, 200, VK_RETURN);  // its message box
+    c.run.press(100, VK_RETURN);  // wrong old password
+    c.run.press(200, VK_RETURN);  // its message box
     Type(c.run, 300, "12");
-    Press(c.run, 400, VK_RETURN);  // stored
+    c.run.press(400, VK_RETURN);  // stored
     EXPECT_EQ(c.Go(), 1);
     EXPECT_SEQUENCE(message_log(), {{WM_COMMAND, IDOK, 0}, {WM_COMMAND, IDOK, 1}});
 }

@@ -13,30 +13,10 @@ Platform& P() {
     return Platform::current();
 }
 
-constexpr WPARAM kActionKey = 0xFE;
-std::vector<std::function<void()>> g_actions;
 DialogProc g_recorded = nullptr;
 std::function<bool(UINT, WPARAM, LPARAM)> g_keep;
 
-LRESULT RunActions(int code, WPARAM, LPARAM lParam) {
-    auto* msg = static_cast<MSG*>(LParamToPointer(lParam));
-    if (code < 0 || !msg || msg->message != WM_KEYDOWN || msg->wParam != kActionKey)
-        return 0;
-    if (!g_actions.empty()) {
-        auto action = std::move(g_actions.front());
-        g_actions.erase(g_actions.begin());
-        action();
-    }
-    return 1;
-}
-
 }  // namespace
-
-uint32_t Press(HeadlessRun& run, uint32_t at, WPARAM virtual_key, char character) {
-    run.key_down(at, virtual_key, character);
-    run.key_up(at + 5, virtual_key);
-    return at + 10;
-}
 
 uint32_t Type(HeadlessRun& run, uint32_t at, const std::string& text) {
     for (char c : text) {
@@ -45,7 +25,7 @@ uint32_t Type(HeadlessRun& run, uint32_t at, const std::string& text) {
         WPARAM key = std::isalpha(byte) && byte < 0x80 ? static_cast<WPARAM>(std::toupper(byte))
                      : std::isdigit(byte)              ? static_cast<WPARAM>(byte)
                                                        : static_cast<WPARAM>(0xBA);
-        at = Press(run, at, key, c);
+        at = run.press(at, key, c);
     }
     return at;
 }
@@ -110,21 +90,6 @@ HWND HelpViewer() {
             return handle;
     }
     return 0;
-}
-
-std::string WindowText(HWND window) {
-    char text[512];
-    GetWindowText(window, text, sizeof text);
-    return text;
-}
-
-void InstallActionHook() {
-    SetWindowsHook(WH_MSGFILTER, reinterpret_cast<FARPROC>(RunActions));
-}
-
-void At(HeadlessRun& run, uint32_t at, std::function<void()> action) {
-    g_actions.push_back(std::move(action));
-    run.key_down(at, kActionKey);
 }
 
 void RecordDialog(DialogProc real, std::function<bool(UINT, WPARAM, LPARAM)> keep) {

@@ -12,6 +12,8 @@
 #include "support/headless_run.h"
 #include "support/message_box_seen.h"
 #include "support/message_log.h"
+#include "support/scripted_checks.h"
+#include "support/window_lookup.h"
 
 namespace morvelle::testing {
 
@@ -22,8 +24,6 @@ inline HeadlessRun::Options ScreenOptions() {
     return {kScreenWidth, kScreenHeight, 0};
 }
 
-// A key pressed at `at` and released 5 ms later; returns the time 10 ms after the press.
-uint32_t Press(HeadlessRun& run, uint32_t at, WPARAM virtual_key, char character = 0);
 // Each character of the text as a key press, 10 ms apart; returns the time after the last.
 uint32_t Type(HeadlessRun& run, uint32_t at, const std::string& text);
 // Alt, Ctrl or Shift held around one key.
@@ -41,13 +41,6 @@ HWND ChangePassword();
 HWND MessageBoxWindow();
 // The help viewer window, or 0.
 HWND HelpViewer();
-std::string WindowText(HWND window);
-
-// Runs `action` inside whatever modal loop is running when the clock reaches `at`: a key that
-// nobody uses arrives then, and a message-filter hook takes it in its place. The hook must be
-// installed before the program's own, which passes it on; InstallActionHook does that.
-void InstallActionHook();
-void At(HeadlessRun& run, uint32_t at, std::function<void()> action);
 
 // Dialog procedures that log every message they get, as message, wParam and the answer of the
 // real procedure (in the lParam column), and then give that answer. Only the messages for

@@ -81,7 +81,7 @@ TEST(UnlockPromptTest, AppearsCentredOverTheRunningEffectWithCloseGreyed) {
         prompt = Prompt();
         ASSERT_NE(prompt, 0);
         GetWindowRect(prompt, &rect);
-        EXPECT_EQ(WindowText(prompt), "Morvelle");
+        EXPECT_EQ(window_text(prompt), "Morvelle");
         EXPECT_EQ(GetWindowWord(prompt, GWW_HWNDPARENT), saverWindow) << "owned by the saver";
         EXPECT_EQ(GetActiveWindow(), prompt);
         EXPECT_EQ(FocusId(), IDC_PASSWORD);
@@ -110,7 +110,7 @@ TEST(UnlockPromptTest, AppearsCentredOverTheRunningEffectWithCloseGreyed) {
         EXPECT_EQ(changed_inside, 0) << "and never draws over it";
     });
     Type(s.run, 2100, "12");
-    Press(s.run, 2200, VK_RETURN);
+    s.run.press(2200, VK_RETURN);
     const Outcome outcome = s.go();
     EXPECT_EQ(outcome.code, 0);
     EXPECT_TRUE(outcome.ended());
@@ -126,7 +126,7 @@ TEST_P(RightPasswordTest, InAnyLetterCaseEndsTheSaverWithCodeZero) {
     SaverRun s(ProtectedWith("Secret"));
     s.run.key_down(100, 'A', 'a');
     Type(s.run, 200, GetParam());
-    Press(s.run, 400, VK_RETURN);
+    s.run.press(400, VK_RETURN);
     const Outcome outcome = s.go();
     EXPECT_EQ(outcome.code, 0);
     EXPECT_TRUE(outcome.ended()) << GetParam();
@@ -140,7 +140,7 @@ TEST(UnlockPromptTest, HandWorkedStoredValueIsAccepted) {
     SaverRun s(kProtectedWith12);
     s.run.key_down(100, VK_SPACE, ' ');
     Type(s.run, 200, "12");
-    Press(s.run, 300, VK_RETURN);
+    s.run.press(300, VK_RETURN);
     EXPECT_TRUE(s.go().ended());
 }
 
@@ -148,7 +148,7 @@ TEST(UnlockPromptTest, WrongPasswordBringsTheNoticeThenAFreshPromptAtTheNextInpu
     SaverRun s(kProtectedWith12);
     s.run.key_down(100, 'A', 'a');
     Type(s.run, 200, "13");
-    Press(s.run, 300, VK_RETURN);
+    s.run.press(300, VK_RETURN);
     HWND first_prompt = 0;
     s.after(25, [&] { first_prompt = Prompt(); });
     s.after(40, [&] {
@@ -156,7 +156,7 @@ TEST(UnlockPromptTest, WrongPasswordBringsTheNoticeThenAFreshPromptAtTheNextInpu
         ASSERT_NE(notice, 0) << "the notice is up";
         EXPECT_EQ(Prompt(), first_prompt) << "over the prompt, which waits for it";
         EXPECT_EQ(GetWindowWord(notice, GWW_HWNDPARENT), first_prompt);
-        EXPECT_EQ(WindowText(notice), "Morvelle");
+        EXPECT_EQ(window_text(notice), "Morvelle");
         EXPECT_EQ(GetActiveWindow(), notice);
         EXPECT_EQ(noticeShowing, 1);
         EXPECT_EQ(SendDlgItemMessage(notice, IDC_PASSWORD_ICON, STM_GETICON, 0, 0),
@@ -169,7 +169,7 @@ TEST(UnlockPromptTest, WrongPasswordBringsTheNoticeThenAFreshPromptAtTheNextInpu
         EXPECT_GT(notice_rect.left, prompt_rect.left);
         EXPECT_GT(notice_rect.top, prompt_rect.top);
     });
-    Press(s.run, 500, VK_RETURN);  // the notice's OK
+    s.run.press(500, VK_RETURN);  // the notice's OK
     s.after(60, [&] {
         EXPECT_EQ(Notice(), 0);
         EXPECT_EQ(Prompt(), 0) << "a prompt gives one try";
@@ -183,7 +183,7 @@ TEST(UnlockPromptTest, WrongPasswordBringsTheNoticeThenAFreshPromptAtTheNextInpu
         EXPECT_EQ(FieldText(Prompt()), "");
     });
     Type(s.run, 900, "12");
-    Press(s.run, 1000, VK_RETURN);
+    s.run.press(1000, VK_RETURN);
     const Outcome outcome = s.go();
     EXPECT_TRUE(outcome.ended());
     EXPECT_EQ(outcome.code, 0);
@@ -197,7 +197,7 @@ TEST(UnlockPromptTest, FieldTakesAtMostTwentyCharacters) {
     s.after(static_cast<long>(typed / 10 + 5), [&] {
         EXPECT_EQ(FieldText(Prompt()), password) << "the three after the twentieth are refused";
     });
-    Press(s.run, typed + 100, VK_RETURN);
+    s.run.press(typed + 100, VK_RETURN);
     EXPECT_TRUE(s.go().ended());
 }
 
@@ -218,7 +218,7 @@ TEST_P(NoPasswordTest, OnlyAnEmptyEntryIsAccepted) {
     SaverRun s(std::string("[ScreenSaver.Morvelle]\nPWProtected=1\n") + c.stored_section);
     s.run.key_down(100, 'A', 'a');
     Type(s.run, 200, c.typed);
-    Press(s.run, 400, VK_RETURN);
+    s.run.press(400, VK_RETURN);
     bool notice_seen = false;
     s.after(45, [&] { notice_seen = Notice() != 0; });
     const Outcome outcome = s.go();
@@ -255,7 +255,7 @@ TEST(UnlockPromptTest, EscAndCancelRefuseAndTheSaverRunsOn) {
     SaverRun s(kProtectedWith12);
     s.run.key_down(100, 'A', 'a');
     Type(s.run, 200, "12");
-    Press(s.run, 300, VK_ESCAPE);
+    s.run.press(300, VK_ESCAPE);
     s.after(40, [&] {
         EXPECT_EQ(Prompt(), 0);
         EXPECT_EQ(closing, 0);
@@ -281,7 +281,7 @@ TEST(UnlockPromptTest, StoredValueIsReadAtEachTry) {
     s.run.key_down(100, 'A', 'a');
     s.after(30, [&] { s.run.write_control_ini(ProtectedWith("second")); });
     Type(s.run, 400, "second");
-    Press(s.run, 500, VK_RETURN);
+    s.run.press(500, VK_RETURN);
     EXPECT_TRUE(s.go().ended());
 }
 
@@ -297,13 +297,13 @@ uint32_t TryEveryWayOut(HeadlessRun& run, uint32_t at) {
     at = Chord(run, at, {VK_CONTROL, VK_MENU}, VK_DELETE);
     // The system menu by the keyboard: its Close is greyed, so its letter does nothing.
     at = Chord(run, at, {VK_MENU}, VK_SPACE);
-    at = Press(run, at, 'C', 'c');
-    at = Press(run, at, VK_ESCAPE);  // leaves the menu, which took the key
+    at = run.press(at, 'C', 'c');
+    at = run.press(at, VK_ESCAPE);  // leaves the menu, which took the key
     at = Chord(run, at, {VK_MENU}, VK_SPACE);
-    at = Press(run, at, VK_DOWN);
-    at = Press(run, at, VK_DOWN);
-    at = Press(run, at, VK_RETURN);  // on Close, which is greyed, so nothing is chosen
-    at = Press(run, at, VK_ESCAPE);
+    at = run.press(at, VK_DOWN);
+    at = run.press(at, VK_DOWN);
+    at = run.press(at, VK_RETURN);  // on Close, which is greyed, so nothing is chosen
+    at = run.press(at, VK_ESCAPE);
     // Every button on the saver around the prompt, a double click and a drag far away.
     for (int button = 0; button < 3; ++button) {
         run.button_down(at, 5, 5, button);
@@ -342,7 +342,7 @@ TEST(UnlockPromptTest, NothingButTheRightPasswordGetsPastThePrompt) {
     // Focus lost while no one answers for a long time still ends nothing.
     FocusLost(s.run, tried + 200);
     Type(s.run, tried + 400, "12");
-    Press(s.run, tried + 500, VK_RETURN);
+    s.run.press(tried + 500, VK_RETURN);
     const Outcome outcome = s.go();
     EXPECT_EQ(outcome.code, 0);
     EXPECT_TRUE(outcome.ended());
@@ -353,7 +353,7 @@ TEST(UnlockPromptTest, NothingGetsPastTheNoticeEither) {
     SaverRun s(kProtectedWith12);
     s.run.key_down(100, 'A', 'a');
     Type(s.run, 200, "99");
-    Press(s.run, 300, VK_RETURN);
+    s.run.press(300, VK_RETURN);
     HWND notice = 0;
     s.after(40, [&] { notice = Notice(); });
     // Alt+F4 and the system menu's Close are the notice's own way to close: they dismiss it
@@ -386,7 +386,7 @@ TEST(UnlockPromptTest, NothingGetsPastTheNoticeEither) {
 TEST(UnlockPromptTest, F1DoesNothingInThePromptOrTheNotice) {
     SaverRun s(kProtectedWith12);
     s.run.key_down(100, 'A', 'a');
-    Press(s.run, 200, VK_F1);
+    s.run.press(200, VK_F1);
     Chord(s.run, 220, {VK_SHIFT}, VK_F1);
     s.after(30, [&] {
         EXPECT_NE(Prompt(), 0);
@@ -394,8 +394,8 @@ TEST(UnlockPromptTest, F1DoesNothingInThePromptOrTheNotice) {
         EXPECT_EQ(FieldText(Prompt()), "");
     });
     Type(s.run, 400, "7");
-    Press(s.run, 420, VK_RETURN);
-    Press(s.run, 500, VK_F1);
+    s.run.press(420, VK_RETURN);
+    s.run.press(500, VK_F1);
     s.after(55, [&] {
         EXPECT_NE(Notice(), 0);
         EXPECT_EQ(HelpViewer(), 0);
@@ -407,97 +407,90 @@ TEST(UnlockPromptTest, F1DoesNothingInThePromptOrTheNotice) {
 
 // --- The procedures' answers -----------------------------------------------------------------
 
+// Each procedure called directly while its dialog is up, with the flag it reads set for the row:
+// the prompt reads whether its notice is showing, the notice whether it has been dismissed.
+enum class Asked { Prompt, Notice };
+
 struct AnswerCase {
+    Asked dialog;
     UINT message;
     WPARAM wParam;
-    int16_t notice_showing;
-    int answer;  // -1: the dialog's own handle
+    int16_t flag;  // noticeShowing for the prompt, noticeDismissed for the notice
+    int answer;    // -1: the dialog's own handle
 };
 
-TEST(UnlockPromptTest, PromptAnswersAsItsTableSays) {
-    const AnswerCase cases[] = {
-        {WM_ACTIVATE, WA_INACTIVE, 0, 1},
-        {WM_ACTIVATE, WA_INACTIVE, 1, 0},
-        {WM_ACTIVATE, WA_ACTIVE, 0, 0},
-        {WM_ACTIVATE, WA_CLICKACTIVE, 0, 0},
-        {WM_ACTIVATEAPP, 0, 0, 1},
-        {WM_ACTIVATEAPP, 0, 1, 0},
-        {WM_ACTIVATEAPP, 1, 0, 0},
-        {WM_NCACTIVATE, 0, 0, 1},
-        {WM_NCACTIVATE, 0, 1, 0},
-        {WM_NCACTIVATE, 1, 0, 0},
-        {WM_SYSCOMMAND, SC_NEXTWINDOW, 0, -1},
-        {WM_SYSCOMMAND, SC_PREVWINDOW, 0, -1},
-        {WM_SYSCOMMAND, SC_NEXTWINDOW, 1, 0},
-        {WM_SYSCOMMAND, SC_PREVWINDOW, 1, 0},
-        {WM_SYSCOMMAND, SC_CLOSE, 0, 1},
-        {WM_SYSCOMMAND, SC_CLOSE, 1, 1},
-        {WM_SYSCOMMAND, SC_TASKLIST, 0, 1},
-        {WM_SYSCOMMAND, SC_HOTKEY, 0, 1},
-        {WM_SYSCOMMAND, SC_CLOSE + 2, 0, 0},  // the low bits are not masked off
-        {WM_SYSCOMMAND, SC_MOVE, 0, 0},
-        {WM_SYSCOMMAND, SC_KEYMENU, 0, 0},
-        {WM_SYSCOMMAND, SC_SCREENSAVE, 0, 0},
-        {WM_COMMAND, 1234, 0, 0},
-        {WM_KEYDOWN, VK_F1, 0, 0},
-        {WM_CLOSE, 0, 0, 0},
-    };
+const AnswerCase kAnswers[] = {
+    {Asked::Prompt, WM_ACTIVATE, WA_INACTIVE, 0, 1},
+    {Asked::Prompt, WM_ACTIVATE, WA_INACTIVE, 1, 0},
+    {Asked::Prompt, WM_ACTIVATE, WA_ACTIVE, 0, 0},
+    {Asked::Prompt, WM_ACTIVATE, WA_CLICKACTIVE, 0, 0},
+    {Asked::Prompt, WM_ACTIVATEAPP, 0, 0, 1},
+    {Asked::Prompt, WM_ACTIVATEAPP, 0, 1, 0},
+    {Asked::Prompt, WM_ACTIVATEAPP, 1, 0, 0},
+    {Asked::Prompt, WM_NCACTIVATE, 0, 0, 1},
+    {Asked::Prompt, WM_NCACTIVATE, 0, 1, 0},
+    {Asked::Prompt, WM_NCACTIVATE, 1, 0, 0},
+    {Asked::Prompt, WM_SYSCOMMAND, SC_NEXTWINDOW, 0, -1},
+    {Asked::Prompt, WM_SYSCOMMAND, SC_PREVWINDOW, 0, -1},
+    {Asked::Prompt, WM_SYSCOMMAND, SC_NEXTWINDOW, 1, 0},
+    {Asked::Prompt, WM_SYSCOMMAND, SC_PREVWINDOW, 1, 0},
+    {Asked::Prompt, WM_SYSCOMMAND, SC_CLOSE, 0, 1},
+    {Asked::Prompt, WM_SYSCOMMAND, SC_CLOSE, 1, 1},
+    {Asked::Prompt, WM_SYSCOMMAND, SC_TASKLIST, 0, 1},
+    {Asked::Prompt, WM_SYSCOMMAND, SC_HOTKEY, 0, 1},
+    {Asked::Prompt, WM_SYSCOMMAND, SC_CLOSE + 2, 0, 0},  // the low bits are not masked off
+    {Asked::Prompt, WM_SYSCOMMAND, SC_MOVE, 0, 0},
+    {Asked::Prompt, WM_SYSCOMMAND, SC_KEYMENU, 0, 0},
+    {Asked::Prompt, WM_SYSCOMMAND, SC_SCREENSAVE, 0, 0},
+    {Asked::Prompt, WM_COMMAND, 1234, 0, 0},
+    {Asked::Prompt, WM_KEYDOWN, VK_F1, 0, 0},
+    {Asked::Prompt, WM_CLOSE, 0, 0, 0},
+    {Asked::Notice, WM_NCACTIVATE, 0, 0, 1},
+    {Asked::Notice, WM_NCACTIVATE, 0, 1, 0},
+    {Asked::Notice, WM_NCACTIVATE, 1, 0, 0},
+    {Asked::Notice, WM_ACTIVATE, WA_INACTIVE, 0, 0},
+    {Asked::Notice, WM_ACTIVATEAPP, 0, 0, 0},
+    {Asked::Notice, WM_SYSCOMMAND, SC_NEXTWINDOW, 0, -1},
+    {Asked::Notice, WM_SYSCOMMAND, SC_PREVWINDOW, 0, -1},
+    {Asked::Notice, WM_SYSCOMMAND, SC_TASKLIST, 0, 1},
+    {Asked::Notice, WM_SYSCOMMAND, SC_HOTKEY, 0, 1},
+    {Asked::Notice, WM_SYSCOMMAND, SC_CLOSE, 0, 0},
+    {Asked::Notice, WM_SYSCOMMAND, SC_MOVE, 0, 0},
+    {Asked::Notice, WM_KEYDOWN, VK_F1, 0, 0},
+};
+
+void ExpectAnswers(Asked dialog, HWND window) {
+    const bool prompt = dialog == Asked::Prompt;
+    int16_t& flag = prompt ? noticeShowing : noticeDismissed;
+    DialogProc procedure = prompt ? DLGGETPASSWORD : DLGINVALIDPASSWORD;
+    for (const AnswerCase& c : kAnswers) {
+        if (c.dialog != dialog)
+            continue;
+        flag = c.flag;
+        const BOOL answer = procedure(window, c.message, c.wParam, 0);
+        flag = 0;
+        const BOOL expected = c.answer == -1 ? static_cast<BOOL>(window) : c.answer;
+        EXPECT_EQ(answer, expected) << (prompt ? "prompt" : "notice") << ", message 0x" << std::hex
+                                    << c.message << " wParam 0x" << c.wParam
+                                    << (prompt ? " notice " : " dismissed ") << c.flag;
+    }
+}
+
+TEST(UnlockPromptTest, PromptAndNoticeAnswerAsTheirTableSays) {
     SaverRun s(kProtectedWith12);
     s.run.key_down(100, 'A', 'a');
     s.after(20, [&] {
         HWND prompt = Prompt();
         ASSERT_NE(prompt, 0);
-        for (const AnswerCase& c : cases) {
-            noticeShowing = c.notice_showing;
-            const BOOL answer = DLGGETPASSWORD(prompt, c.message, c.wParam, 0);
-            noticeShowing = 0;
-            const BOOL expected = c.answer == -1 ? static_cast<BOOL>(prompt) : c.answer;
-            EXPECT_EQ(answer, expected) << "message 0x" << std::hex << c.message << " wParam 0x"
-                                        << c.wParam << " notice " << c.notice_showing;
-        }
+        ExpectAnswers(Asked::Prompt, prompt);
         EXPECT_EQ(Prompt(), prompt) << "none of them ended it";
-        noticeShowing = 0;
     });
-    EXPECT_FALSE(s.go().ended());
-}
-
-struct NoticeCase {
-    UINT message;
-    WPARAM wParam;
-    int16_t dismissed;
-    int answer;  // -1: the dialog's own handle
-};
-
-TEST(UnlockPromptTest, NoticeAnswersAsItsTableSays) {
-    const NoticeCase cases[] = {
-        {WM_NCACTIVATE, 0, 0, 1},
-        {WM_NCACTIVATE, 0, 1, 0},
-        {WM_NCACTIVATE, 1, 0, 0},
-        {WM_ACTIVATE, WA_INACTIVE, 0, 0},
-        {WM_ACTIVATEAPP, 0, 0, 0},
-        {WM_SYSCOMMAND, SC_NEXTWINDOW, 0, -1},
-        {WM_SYSCOMMAND, SC_PREVWINDOW, 0, -1},
-        {WM_SYSCOMMAND, SC_TASKLIST, 0, 1},
-        {WM_SYSCOMMAND, SC_HOTKEY, 0, 1},
-        {WM_SYSCOMMAND, SC_CLOSE, 0, 0},
-        {WM_SYSCOMMAND, SC_MOVE, 0, 0},
-        {WM_KEYDOWN, VK_F1, 0, 0},
-    };
-    SaverRun s(kProtectedWith12);
-    s.run.key_down(100, 'A', 'a');
-    Press(s.run, 200, VK_RETURN);  // an empty entry is wrong here
+    s.run.press(200, VK_RETURN);  // an empty entry is wrong here
     s.after(30, [&] {
         HWND notice = Notice();
         ASSERT_NE(notice, 0);
         EXPECT_EQ(noticeDismissed, 0);
-        for (const NoticeCase& c : cases) {
-            noticeDismissed = c.dismissed;
-            const BOOL answer = DLGINVALIDPASSWORD(notice, c.message, c.wParam, 0);
-            noticeDismissed = 0;
-            const BOOL expected = c.answer == -1 ? static_cast<BOOL>(notice) : c.answer;
-            EXPECT_EQ(answer, expected) << "message 0x" << std::hex << c.message << " wParam 0x"
-                                        << c.wParam << " dismissed " << c.dismissed;
-        }
+        ExpectAnswers(Asked::Notice, notice);
         EXPECT_EQ(Notice(), notice);
         // Any command dismisses it.
         EXPECT_EQ(DLGINVALIDPASSWORD(notice, WM_COMMAND, 4321, 0), 1);
@@ -556,9 +549,9 @@ HWND RecordedDialog() {
 TEST(UnlockPromptSequenceTest, WrongPasswordKeepsTheActivationButLetsTheNoticeHaveIt) {
     DialogRun d;
     Type(d.run, 100, "13");
-    Press(d.run, 200, VK_RETURN);
+    d.run.press(200, VK_RETURN);
     Chord(d.run, 300, {VK_MENU}, VK_TAB);  // reaches the notice, which swallows it
-    Press(d.run, 400, VK_RETURN);          // the notice's OK
+    d.run.press(400, VK_RETURN);          // the notice's OK
     EXPECT_EQ(d.Run(IDD_GET_PASSWORD, DLGGETPASSWORD), 0);
     HWND prompt = RecordedDialog();
     // The answer of the prompt's procedure stands in the lParam column.
@@ -582,7 +575,7 @@ TEST(UnlockPromptSequenceTest, RightPasswordEndsWithOneAndSwallowsTheWayOut) {
     Chord(d.run, 200, {VK_CONTROL}, VK_ESCAPE);
     FocusLost(d.run, 250);
     Type(d.run, 300, "12");
-    Press(d.run, 400, VK_RETURN);
+    d.run.press(400, VK_RETURN);
     EXPECT_EQ(d.Run(IDD_GET_PASSWORD, DLGGETPASSWORD), 1);
     HWND prompt = RecordedDialog();
     const std::vector<LoggedMessage> got = messages_of(prompt);
@@ -606,7 +599,7 @@ TEST(UnlockPromptSequenceTest, NoticeKeepsTheActivationUntilItsCommand) {
     Chord(d.run, 100, {VK_MENU}, VK_TAB);
     Chord(d.run, 150, {VK_CONTROL}, VK_ESCAPE);
     FocusLost(d.run, 200);
-    Press(d.run, 300, VK_ESCAPE);
+    d.run.press(300, VK_ESCAPE);
     EXPECT_EQ(d.Run(IDD_INVALID_PASSWORD, DLGINVALIDPASSWORD), 1);
     HWND notice = RecordedDialog();
     const std::vector<LoggedMessage> got = messages_of(notice);

@@ -13,7 +13,7 @@ using namespace morvelle::testing;
 namespace {
 
 HWND AboutBox() {
-    return FindTopLevel("About Morvelle");
+    return find_top_level("About Morvelle");
 }
 
 // Escape sends Cancel, which the About box leaves alone; Enter closes it; the focus is then on
@@ -55,13 +55,7 @@ TEST(AboutBoxTest, ClickingOkClosesIt) {
     ConfigRun config;
     bool closed = false;
     config.alt('a');
-    config.probe([&] {
-        RECT ok;
-        GetWindowRect(GetDlgItem(AboutBox(), IDOK), &ok);
-        config.run.button_down(GetTickCount(), ok.left + 5, ok.top + 5);
-        config.run.button_up(GetTickCount() + 10, ok.left + 5, ok.top + 5);
-    });
-    config.wait(40);
+    config.click(AboutBox, IDOK);
     config.probe([&] { closed = AboutBox() == 0 && FocusId() == IDOK; });
     config.key(VK_ESCAPE);
     config.start();
@@ -76,7 +70,7 @@ TEST(AboutBoxTest, ShowsTheProgramsIconAndTexts) {
     config.probe([&] {
         HWND about = AboutBox();
         ASSERT_NE(about, 0);
-        EXPECT_EQ(GetParent(about), FindTopLevel("Morvelle"));
+        EXPECT_EQ(GetParent(about), find_top_level("Morvelle"));
         std::vector<std::string> texts;
         HWND icon = 0;
         for (HWND child : config.run.platform().windows().children_of(about)) {

@@ -5,16 +5,6 @@
 
 namespace morvelle::testing {
 
-HWND FindTopLevel(const char* caption) {
-    Platform& p = Platform::current();
-    for (HWND handle : p.windows().stacking()) {
-        const win16::detail::Window* window = p.windows().find(handle);
-        if (window && !window->is_child() && window->visible && window->text == caption)
-            return handle;
-    }
-    return 0;
-}
-
 int FocusId() {
     return static_cast<int16_t>(GetWindowWord(GetFocus(), GWW_ID));
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "support/headless_run.h"
+#include "support/scripted_checks.h"
+#include "support/window_lookup.h"
 
 namespace morvelle::testing {
 
@@ -17,14 +19,12 @@ class ConfigRun {
   public:
     ConfigRun()
         : run(HeadlessRun::Options{programDefinition.windowWidth, programDefinition.windowHeight,
-                                   0}) {
-        run.platform().queue().set_dispatch_observer([this](const MSG& msg) { take_probe(msg); });
-    }
+                                   0}),
+          m_probes(run) {}
 
     // A key pressed and released; the character is what it types.
     void key(WPARAM virtual_key, char character = 0) {
-        run.key_down(m_at, virtual_key, character);
-        run.key_up(m_at + 5, virtual_key);
+        run.press(m_at, static_cast<uint16_t>(virtual_key), character);
         m_at += 20;
     }
     // Alt and a letter, as for a mnemonic.
@@ -49,10 +49,19 @@ class ConfigRun {
     // Runs `check` when the script has come this far: a key that nothing answers is released
     // and the check runs as it is dispatched.
     void probe(std::function<void()> check) {
-        WPARAM vk = static_cast<WPARAM>(kFirstProbeKey + m_probes.size());
-        m_probes.push_back(std::move(check));
-        run.key_up(m_at, vk);
+        m_probes.add(m_at, std::move(check));
         m_at += 20;
+    }
+    // A click on a button of the dialog that `dialog` finds when the script comes this far,
+    // then the time for it to be handled.
+    void click(std::function<HWND()> dialog, int id) {
+        probe([this, dialog, id] {
+            RECT rect;
+            GetWindowRect(GetDlgItem(dialog(), id), &rect);
+            run.button_down(GetTickCount(), rect.left + 5, rect.top + 5);
+            run.button_up(GetTickCount() + 10, rect.left + 5, rect.top + 5);
+        });
+        wait(40);
     }
     // Lets this much virtual time pass before the next key.
     void wait(uint32_t ms) { m_at += ms; }
@@ -61,32 +70,17 @@ class ConfigRun {
     // Runs the program; every probe must have run.
     int start(const std::string& command_line = "/c") {
         int code = run.run(command_line);
-        EXPECT_EQ(m_probes_run, m_probes.size()) << "the run ended before every probe";
+        EXPECT_EQ(m_probes.run(), m_probes.added()) << "the run ended before every probe";
         return code;
     }
 
     HeadlessRun run;
 
   private:
-    static constexpr WPARAM kFirstProbeKey = 0x88;  // virtual keys with no key behind them
-
-    void take_probe(const MSG& msg) {
-        if (msg.message != WM_KEYUP || msg.wParam < kFirstProbeKey)
-            return;
-        size_t index = msg.wParam - kFirstProbeKey;
-        if (index < m_probes.size() && index == m_probes_run) {
-            ++m_probes_run;
-            m_probes[index]();
-        }
-    }
-
     uint32_t m_at = 100;
-    std::vector<std::function<void()>> m_probes;
-    size_t m_probes_run = 0;
+    Probes m_probes;
 };
 
-// The shown top-level window with this caption, 0 when there is none.
-HWND FindTopLevel(const char* caption);
 // The id of the control that has the focus.
 int FocusId();
 // The window text of a control.

@@ -14,6 +14,8 @@
 #include "imaging/png_image.h"
 #include "platform.h"
 #include "support/headless_run.h"
+#include "support/scripted_checks.h"
+#include "support/window_lookup.h"
 
 using namespace morvelle::testing;
 using win16::detail::Rect;
@@ -21,17 +23,6 @@ using win16::detail::Rect;
 namespace {
 
 constexpr int kMargin = 8;  // of desktop around the dialog in each picture
-constexpr WPARAM kShotKey = 0x88;
-
-HWND TopLevel(const char* caption) {
-    Platform& p = Platform::current();
-    for (HWND handle : p.windows().stacking()) {
-        const win16::detail::Window* window = p.windows().find(handle);
-        if (window && !window->is_child() && window->visible && window->text == caption)
-            return handle;
-    }
-    return 0;
-}
 
 // The window with a margin around it, cut out of the screen.
 void Save(const Surface& screen, HWND window, const std::string& path) {
@@ -68,25 +59,17 @@ int main(int argc, char** argv) {
             run.config_dir() / "control.ini",
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
-        std::vector<std::function<void()>> shots = {
-            [&] { Save(run.screen(), TopLevel("Morvelle"), argv[1]); },
-            [&] { Save(run.screen(), TopLevel("About Morvelle"), argv[2]); },
-        };
-        size_t taken = 0;
-        run.platform().queue().set_dispatch_observer([&](const MSG& msg) {
-            if (msg.message == WM_KEYUP && msg.wParam == kShotKey && taken < shots.size())
-                shots[taken++]();
-        });
-        run.key_up(200, kShotKey);
+        Probes shots(run);
+        shots.add(200, [&] { Save(run.screen(), find_top_level("Morvelle"), argv[1]); });
         run.key_down(300, VK_MENU);
         run.key_down(310, 'A', 'a');  // About...
         run.key_up(320, 'A');
         run.key_up(330, VK_MENU);
-        run.key_up(500, kShotKey);
+        shots.add(500, [&] { Save(run.screen(), find_top_level("About Morvelle"), argv[2]); });
         run.key_down(600, VK_RETURN, '\r');
         run.key_down(700, VK_ESCAPE);
         run.run("/c");
-        if (taken != shots.size()) {
+        if (shots.run() != shots.added()) {
             std::fprintf(stderr, "config_screenshots: the dialogs did not come up\n");
             return 1;
         }

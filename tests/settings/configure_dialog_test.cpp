@@ -27,7 +27,7 @@ namespace {
 constexpr char kOptions[] = "[ScreenSaver.Morvelle]\nPWProtected=1\nReset=0\nRestart=15\n";
 
 HWND ConfigDialog() {
-    return FindTopLevel("Morvelle");
+    return find_top_level("Morvelle");
 }
 
 struct CommandLineCase {
@@ -274,13 +274,7 @@ TEST(ConfigureDialogTest, CancelAndCloseWriteNothing) {
                 config.key(VK_ESCAPE);
                 break;
             case Way::CancelButton:
-                config.probe([&] {
-                    RECT rect;
-                    GetWindowRect(GetDlgItem(ConfigDialog(), IDCANCEL), &rect);
-                    config.run.button_down(GetTickCount(), rect.left + 5, rect.top + 5);
-                    config.run.button_up(GetTickCount() + 10, rect.left + 5, rect.top + 5);
-                });
-                config.wait(40);
+                config.click(ConfigDialog, IDCANCEL);
                 break;
             case Way::CloseRequest:
                 config.run.display().schedule(config.now(),
@@ -319,7 +313,7 @@ TEST(ConfigureDialogTest, PasswordSetHereSurvivesCancel) {
     config.probe([&] { EXPECT_EQ(FocusId(), IDC_PW_PROTECTED); });
     config.alt('s');
     config.probe([&] {
-        HWND change = FindTopLevel("Change Password");
+        HWND change = find_top_level("Change Password");
         ASSERT_NE(change, 0) << "Set Password did not open the Change Password dialog";
         EXPECT_EQ(GetActiveWindow(), change);
         EXPECT_EQ(GetParent(change), ConfigDialog());
@@ -330,7 +324,7 @@ TEST(ConfigureDialogTest, PasswordSetHereSurvivesCancel) {
     config.type("MELT");
     config.key(VK_RETURN, '\r');
     config.probe([&] {
-        EXPECT_EQ(FindTopLevel("Change Password"), 0);
+        EXPECT_EQ(find_top_level("Change Password"), 0);
         focusAfter = FocusId();
     });
     config.key(VK_ESCAPE);
@@ -354,7 +348,7 @@ TEST(ConfigureDialogTest, FocusReturnsToOkAfterChangePasswordIsCancelled) {
     config.key(VK_TAB, '\t');
     config.key(VK_TAB, '\t');  // Set Password
     config.key(VK_SPACE, ' ');
-    config.probe([&] { EXPECT_NE(FindTopLevel("Change Password"), 0); });
+    config.probe([&] { EXPECT_NE(find_top_level("Change Password"), 0); });
     config.key(VK_ESCAPE);
     config.probe([&] { focusAfter = FocusId(); });
     config.key(VK_ESCAPE);
@@ -377,7 +371,7 @@ TEST(ConfigureDialogTest, FocusReturnsToOkWhateverHadItBefore) {
         config.run.display().schedule(config.now() + 10, InputEvent{InputEvent::Kind::FocusGained});
         config.wait(20);
         config.alt(letter);
-        config.probe([&] { EXPECT_NE(GetActiveWindow(), FindTopLevel("Morvelle")); });
+        config.probe([&] { EXPECT_NE(GetActiveWindow(), find_top_level("Morvelle")); });
         // Change Password closes on Escape, the About box on Enter only.
         if (letter == 's')
             config.key(VK_ESCAPE);
@@ -385,7 +379,7 @@ TEST(ConfigureDialogTest, FocusReturnsToOkWhateverHadItBefore) {
             config.key(VK_RETURN, '\r');
         int focus = 0;
         config.probe([&] {
-            EXPECT_EQ(GetActiveWindow(), FindTopLevel("Morvelle"));
+            EXPECT_EQ(GetActiveWindow(), find_top_level("Morvelle"));
             focus = FocusId();
         });
         config.key(VK_ESCAPE);
@@ -536,14 +530,14 @@ TEST(ConfigurationWindowTest, EveryDialogFitsTheWindow) {
         EXPECT_LE(rect.right, screen.right);
         EXPECT_LE(rect.bottom, screen.bottom);
     };
-    config.probe([&] { fits(FindTopLevel("Morvelle")); });
+    config.probe([&] { fits(find_top_level("Morvelle")); });
     config.alt('a');
-    config.probe([&] { fits(FindTopLevel("About Morvelle")); });
+    config.probe([&] { fits(find_top_level("About Morvelle")); });
     config.key(VK_RETURN, '\r');
     config.alt('p');
     config.alt('s');
     HWND change = 0;
-    config.probe([&] { fits(change = FindTopLevel("Change Password")); });
+    config.probe([&] { fits(change = find_top_level("Change Password")); });
     config.type("a");
     config.key(VK_TAB, '\t');
     config.type("b");
@@ -575,7 +569,7 @@ TEST(ConfigurationWindowTest, TheOldPasswordMessageFitsTheWindow) {
     config.probe([&] {
         HWND box = GetActiveWindow();
         // The box is owned by Change Password, which the configuration dialog owns.
-        ASSERT_EQ(GetParent(GetParent(box)), FindTopLevel("Morvelle"));
+        ASSERT_EQ(GetParent(GetParent(box)), find_top_level("Morvelle"));
         shown = true;
         RECT rect;
         GetWindowRect(box, &rect);

@@ -6,7 +6,7 @@
 //   BitBlt snapshot->screen, whole frame          / memcpy of one frame
 //   BitBlt within the screen, one row down and ten pixels right / memcpy of one frame
 // Read the `ratio` counter, e.g.
-//   first_effects_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//   scroll_drip_crumble_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 

@@ -12,7 +12,7 @@
 // bookkeeping of what changed. What the coming tick will move is worked out from the effect's
 // state beforehand; the references are timed just before their tick and just after it in
 // turn, and the median of the per-tick ratios is reported. Read them with, e.g.
-//   effects_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//   bands_peel_pinch_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
