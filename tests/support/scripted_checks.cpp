@@ -6,7 +6,7 @@
 namespace morvelle::testing {
 
 Probes::Probes(HeadlessRun& run) : m_headless(run) {
-    run.platform().set_dispatch_observer([this](const MSG& msg) {
+    run.platform().queue().set_dispatch_observer([this](const MSG& msg) {
         if (msg.message != WM_KEYUP || msg.wParam < kFirstKey)
             return;
         const size_t index = msg.wParam - kFirstKey;
