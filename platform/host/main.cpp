@@ -22,7 +22,7 @@
 #include "display/sdl/sdl_display.h"
 #include "files/output_file.h"
 #include "host/display_table.h"
-#include "host/startup.h"
+#include "kernel/startup.h"
 #include "user/controls/controls.h"
 
 using namespace win16::detail;

@@ -5,7 +5,7 @@
 #include "platform.h"
 #include "resources/icons.h"
 #include "resources/resource_ids.h"
-#include "settings/config_run.h"
+#include "program/settings/config_run.h"
 #include "settings/settings.h"
 
 using namespace morvelle::testing;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "password/password_scenario.h"
+#include "program/password/password_scenario.h"
 #include "shell/shell.h"
 
 using namespace morvelle::testing;

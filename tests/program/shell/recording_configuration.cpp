@@ -1,5 +1,5 @@
 // A stand-in for configuration mode that records its calls and reports that the dialog ran.
-#include "shell/recording_configuration.h"
+#include "program/shell/recording_configuration.h"
 
 #include "settings/settings.h"
 #include "shell/shell.h"

@@ -1,5 +1,5 @@
 // Helpers for the password scenarios.
-#include "password/password_scenario.h"
+#include "program/password/password_scenario.h"
 
 #include <cctype>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "password/password.h"
-#include "password/password_scenario.h"
+#include "program/password/password_scenario.h"
 #include "resources/resource_ids.h"
 #include "settings/settings.h"
 #include "shell/shell.h"

@@ -1,5 +1,5 @@
 // Helpers of the configuration-mode runs.
-#include "settings/config_run.h"
+#include "program/settings/config_run.h"
 
 #include "platform.h"
 

@@ -1,5 +1,5 @@
 // The platform's start-up.
-#include "host/startup.h"
+#include "kernel/startup.h"
 
 #include <vector>
 

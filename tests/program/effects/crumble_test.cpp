@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "effects/effect_run.h"
+#include "program/effects/effect_run.h"
 
 using namespace morvelle::testing;
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "effects/pixel_model.h"
+#include "program/effects/pixel_model.h"
 #include "support/lcg_model.h"
 
 namespace morvelle::testing {

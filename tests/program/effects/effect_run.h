@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "effects/effects.h"
-#include "effects/pixel_model.h"
+#include "program/effects/pixel_model.h"
 #include "support/headless_run.h"
 #include "support/lcg_model.h"
 

@@ -1,5 +1,5 @@
 // A stand-in for configuration mode that runs the Change Password dialog.
-#include "password/change_password_configuration.h"
+#include "program/password/change_password_configuration.h"
 
 #include "password/password.h"
 #include "resources/resource_ids.h"

@@ -12,9 +12,9 @@
 #include <ostream>
 #include <string>
 
-#include "password/change_password_configuration.h"
+#include "program/password/change_password_configuration.h"
 #include "password/password.h"
-#include "password/password_scenario.h"
+#include "program/password/password_scenario.h"
 #include "resources/resource_ids.h"
 #include "settings/settings.h"
 #include "shell/shell.h"

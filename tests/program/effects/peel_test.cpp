@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "effects/effect_models.h"
-#include "effects/effect_run.h"
+#include "program/effects/effect_models.h"
+#include "program/effects/effect_run.h"
 
 using namespace morvelle::testing;
 

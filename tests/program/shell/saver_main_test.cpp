@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "settings/settings.h"
-#include "shell/recording_configuration.h"
+#include "program/shell/recording_configuration.h"
 #include "shell/shell.h"
 #include "support/headless_run.h"
 
