@@ -389,8 +389,28 @@ def case_xscreensaver_runs_the_hack(workdir):
 
 def case_xscreensaver_ends_it_on_input(workdir):
     """Input is xscreensaver's: a key ends the blanking, and xscreensaver stops morvelle,
-    which leaves nothing running. (xscreensaver's lock cannot be tried here: it will not
-    authenticate as root or as a user without a password, and so does not lock at all.)"""
+    which leaves nothing running."""
+    need(*X_TOOLS)
+    x = XServer(workdir)
+    daemon = None
+    try:
+        daemon = XScreenSaver(x, workdir, lock=False)
+        check(daemon.command("-activate").returncode == 0, "-activate failed")
+        check_hack_melts(x)
+        x.run(["xdotool", "mousemove", "300", "200", "key", "shift"])
+        check(wait_for(lambda: not our_processes(MORVELLE), 5),
+              "morvelle still runs after the key that ended xscreensaver's blanking")
+    finally:
+        if daemon:
+            daemon.close()
+        x.close()
+
+
+def case_xscreensaver_lock_keeps_it_running(workdir):
+    """With xscreensaver's lock on, input is still xscreensaver's: morvelle does not end on
+    it and goes on melting under the lock. (xscreensaver's unlock dialog itself cannot be
+    shown here: it refuses to authenticate as root or as a user without a password, and then
+    leaves the screen locked with no dialog.)"""
     need(*X_TOOLS)
     x = XServer(workdir)
     daemon = None
@@ -399,8 +419,11 @@ def case_xscreensaver_ends_it_on_input(workdir):
         check(daemon.command("-activate").returncode == 0, "-activate failed")
         check_hack_melts(x)
         x.run(["xdotool", "mousemove", "300", "200", "key", "shift"])
-        check(wait_for(lambda: not our_processes(MORVELLE), 5),
-              "morvelle still runs after the key that ended xscreensaver's blanking")
+        time.sleep(1.0)
+        check(our_processes(MORVELLE), "morvelle ended on input under xscreensaver's lock")
+        after = pixels(x.screenshot("after-input"))
+        check(frames_change(x, (0, 0, WIDTH, HEIGHT), after, "under-lock"),
+              "the picture stopped changing under the lock")
     finally:
         if daemon:
             daemon.close()
