@@ -188,7 +188,7 @@ void TimeTicks(benchmark::State& state, uint32_t clock, int w, int h,
             references_first = !references_first;
         }
         if (ticks.size() >= wanted) {
-            run.platform().destroy_window(saverWindow);
+            run.platform().windows().destroy_window(saverWindow);
             return;
         }
         next = plan();

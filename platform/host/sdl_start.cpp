@@ -12,7 +12,6 @@
 #include "display/sdl/sdl_display.h"
 #include "display/sdl/stop_signals.h"
 #include "host/display_starts.h"
-#include "host/uptime_clock.h"
 
 namespace win16::detail {
 
@@ -49,14 +48,14 @@ std::unique_ptr<Platform> start_configuration(const DisplayStart& start, SdlDisp
     options.video_drivers = wayland_session() ? "wayland,x11" : "x11";
     auto sdl = std::make_unique<SdlDisplay>(options, plain_desktop);
     display = sdl.get();
-    return std::make_unique<Platform>(std::move(sdl), std::make_unique<UptimeClock>());
+    return std::make_unique<Platform>(std::move(sdl), std::make_unique<RealClock>());
 }
 
 // The window takes the caption of the program's first unowned window with one, the dialog
 // that the user sees first; MORVELLE_WINDOW keeps the name "Morvelle", for scripts that look
 // for it.
 void name_window_after_program(Platform& platform, SdlDisplay& display) {
-    platform.on_window_shown([&platform, &display, named = false](HWND handle) mutable {
+    platform.windows().on_window_shown([&platform, &display, named = false](HWND handle) mutable {
         const Window* window = platform.windows().find(handle);
         if (named || !window || window->is_child() || window->owner || !window->has_caption())
             return;
@@ -101,7 +100,7 @@ std::unique_ptr<Platform> start_saver(const DisplayStart& start, SdlDisplay*& di
     };
     auto sdl = std::make_unique<SdlDisplay>(options, desktop);
     display = sdl.get();
-    return std::make_unique<Platform>(std::move(sdl), std::make_unique<UptimeClock>());
+    return std::make_unique<Platform>(std::move(sdl), std::make_unique<RealClock>());
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ std::string join_arguments(const std::vector<std::string>& arguments) {
 }
 
 int run_program(Platform& platform, const std::string& command_line, bool previous_instance) {
-    HINSTANCE instance = platform.add_instance(*programDefinition.resources);
+    HINSTANCE instance = platform.modules().add_instance(*programDefinition.resources);
     // The program may write into its command line, as it could in the real system.
     std::vector<char> line(command_line.begin(), command_line.end());
     line.push_back('\0');

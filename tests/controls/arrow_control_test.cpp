@@ -56,9 +56,9 @@ class SpinRun {
     explicit SpinRun(int width = 15, int height = 15)
         : run(HeadlessRun::Options{160, 120, 0}), m_width(width), m_height(height) {
         current = this;
-        saverInstance = run.platform().add_instance(kResources);
+        saverInstance = run.platform().modules().add_instance(kResources);
         EXPECT_NE(InstallSpinArrowClass(saverInstance), 0);
-        run.platform().set_dispatch_observer([this](const MSG& msg) {
+        run.platform().queue().set_dispatch_observer([this](const MSG& msg) {
             if (msg.message == WM_KEYUP && msg.wParam >= kProbeKey &&
                 static_cast<size_t>(msg.wParam - kProbeKey) < m_probes.size())
                 m_probes[msg.wParam - kProbeKey]();
@@ -238,7 +238,7 @@ TEST(SpinArrowTest, HeldPressRepeatsAfter200MsThenEvery50Ms) {
                                                            {1330, SB_ENDSCROLL}};
     EXPECT_EQ(got, want);
     EXPECT_EQ(s.run.platform().timers().find(s.spin, kSpinId), nullptr) << "the timer runs on";
-    EXPECT_EQ(s.run.platform().live_proc_instances, 0);
+    EXPECT_EQ(s.run.platform().modules().live_proc_instances(), 0);
     EXPECT_EQ(GetCapture(), 0);
 }
 
@@ -449,7 +449,7 @@ TEST(SpinArrowTest, LosingTheCaptureEndsTheTracking) {
                                                              {1250, SB_ENDSCROLL},
                                                              {1500, SB_LINEDOWN},
                                                              {1520, SB_ENDSCROLL}}));
-    EXPECT_EQ(s.run.platform().live_proc_instances, 0);
+    EXPECT_EQ(s.run.platform().modules().live_proc_instances(), 0);
 }
 
 // The system's cancel of the mouse mode ends the tracking at once, as a release does.
@@ -481,7 +481,7 @@ TEST(SpinArrowTest, DestroyedWhileTrackingLeavesNothingBehind) {
     EXPECT_EQ(s.codes(), (std::vector<WPARAM>{SB_LINEUP, SB_LINEUP}));
     EXPECT_EQ(spinTrackButton, 0u);
     EXPECT_EQ(spinRepeatProc, nullptr);
-    EXPECT_EQ(s.run.platform().live_proc_instances, 0);
+    EXPECT_EQ(s.run.platform().modules().live_proc_instances(), 0);
     EXPECT_EQ(GetCapture(), 0);
     EXPECT_EQ(s.run.platform().timers().size(), 0u);
 }
@@ -497,7 +497,7 @@ TEST(SpinArrowTest, DestroyedByTheParentAtThePressStartsNoRepeat) {
     s.start();
     EXPECT_EQ(s.codes(), (std::vector<WPARAM>{SB_LINEUP}));
     EXPECT_EQ(spinTrackButton, 0u);
-    EXPECT_EQ(s.run.platform().live_proc_instances, 0);
+    EXPECT_EQ(s.run.platform().modules().live_proc_instances(), 0);
     EXPECT_EQ(s.run.platform().timers().size(), 0u);
 }
 
@@ -524,7 +524,7 @@ TEST(SpinArrowTest, MakeSpinWidthOddWidensAnEvenControlOnly) {
 
 TEST(SpinArrowTest, ClassHasNoDoubleClicksAndTheWindowBrush) {
     HeadlessRun run;
-    HINSTANCE instance = run.platform().add_instance(kResources);
+    HINSTANCE instance = run.platform().modules().add_instance(kResources);
     ASSERT_NE(InstallSpinArrowClass(instance), 0);
     const win16::detail::WindowClass* spinClass = run.platform().windows().find_class("cpArrow");
     ASSERT_NE(spinClass, nullptr);

@@ -751,10 +751,10 @@ def case_grab_held_elsewhere(x):
 # --- Configuration mode -----------------------------------------------------------------------
 
 def program_window_size():
-    """Configuration mode's window as the program defines it (shell/configuration_window.h)."""
+    """Configuration mode's window as the program defines it (program/shell/configuration_window.h)."""
     import re
-    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shell",
-                          "configuration_window.h")
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "program",
+                          "shell", "configuration_window.h")
     with open(header) as f:
         text = f.read()
     sides = [re.search(rf"kConfigurationWindow{side}\s*=\s*(\d+);", text)

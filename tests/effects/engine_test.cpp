@@ -202,7 +202,7 @@ TEST(EngineTest, NothingLeaksOverAHundredThousandTicks) {
     }, 997);
     EXPECT_EQ(platform.gdi().live_contexts(), 0u);
     EXPECT_EQ(platform.gdi().live_objects(), 0u);
-    EXPECT_EQ(platform.live_proc_instances, 0);
+    EXPECT_EQ(platform.modules().live_proc_instances(), 0);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 7) << "every effect ran";
 }
 

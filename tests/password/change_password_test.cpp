@@ -557,7 +557,7 @@ TEST(ChangePasswordSequenceTest, SetModeRulesFollowEveryNotificationOfNewPasswor
         return message == WM_INITDIALOG || message == WM_COMMAND || message == DM_SETDEFID;
     });
     std::vector<std::pair<int, WPARAM>> limits;  // the field's id and the limit
-    c.run.platform().set_dispatch_observer([&](const MSG& msg) {
+    c.run.platform().queue().set_dispatch_observer([&](const MSG& msg) {
         if (msg.message == EM_LIMITTEXT)
             limits.push_back({static_cast<int16_t>(GetWindowWord(msg.hwnd, GWW_ID)), msg.wParam});
     });

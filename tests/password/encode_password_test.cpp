@@ -165,7 +165,7 @@ TEST(PasswordMatchesTest, ComparesEncodedTextsWithoutRegardToCase) {
 // Strings, options and control.ini of a run of their own.
 struct StoreRun {
     StoreRun() {
-        saverInstance = run.platform().add_instance(*programDefinition.resources);
+        saverInstance = run.platform().modules().add_instance(*programDefinition.resources);
         LoadSaverStrings();
     }
     std::string ReadBack() {

@@ -106,7 +106,7 @@ TEST(HelpHookTest, TheEntryInstallsItOnTopAndRemovesItAtTheEnd) {
     run.key_down(50, VK_SPACE, ' ');
     const auto help_hook = reinterpret_cast<FARPROC>(HELPMESSAGEFILTERHOOKFUNCTION);
     bool installed_after_earlier = false;
-    run.platform().set_dispatch_observer([&](const MSG&) {
+    run.platform().queue().set_dispatch_observer([&](const MSG&) {
         installed_after_earlier =
             installed_after_earlier ||
             hooks.previous_of(help_hook) == reinterpret_cast<FARPROC>(EarlierHook);
@@ -118,7 +118,7 @@ TEST(HelpHookTest, TheEntryInstallsItOnTopAndRemovesItAtTheEnd) {
     EXPECT_FALSE(hooks.remove(reinterpret_cast<FARPROC>(HELPMESSAGEFILTERHOOKFUNCTION)))
         << "removed when the entry returned";
     EXPECT_TRUE(hooks.remove(reinterpret_cast<FARPROC>(EarlierHook))) << "the earlier one stays";
-    EXPECT_EQ(run.platform().live_proc_instances, 0) << "every procedure instance was freed";
+    EXPECT_EQ(run.platform().modules().live_proc_instances(), 0) << "every procedure instance was freed";
 }
 
 }  // namespace

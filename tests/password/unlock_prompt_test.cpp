@@ -38,7 +38,7 @@ struct Outcome {
 struct SaverRun {
     explicit SaverRun(const std::string& ini) : run(ScreenOptions()) {
         run.write_control_ini(ini);
-        run.platform().set_cursor_pos(kScreenWidth / 2, kScreenHeight / 2);
+        run.platform().queue().set_cursor_pos(kScreenWidth / 2, kScreenHeight / 2);
     }
     void after(long tick, std::function<void()> check) {
         checks.push_back({tick, std::move(check)});
@@ -515,7 +515,7 @@ TEST(UnlockPromptTest, NoticeAnswersAsItsTableSays) {
 // A dialog run on its own, owned by a recording window, with the saver's resources and strings.
 struct DialogRun {
     DialogRun() : run(ScreenOptions()) {
-        saverInstance = run.platform().add_instance(*programDefinition.resources);
+        saverInstance = run.platform().modules().add_instance(*programDefinition.resources);
         LoadString(saverInstance, IDS_SAVER_SECTION, saverSection, kSaverSectionSize);
         LoadSaverStrings();
         register_recorder();

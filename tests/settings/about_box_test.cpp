@@ -48,7 +48,7 @@ TEST(AboutBoxTest, OnlyOkClosesItAndTheFocusReturnsToOk) {
     };
     EXPECT_EQ(steps, want);
     EXPECT_EQ(config.run.read_control_ini(), "") << "the About box and Cancel wrote something";
-    EXPECT_EQ(config.run.platform().live_proc_instances, 0);
+    EXPECT_EQ(config.run.platform().modules().live_proc_instances(), 0);
 }
 
 TEST(AboutBoxTest, ClickingOkClosesIt) {

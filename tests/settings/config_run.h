@@ -18,7 +18,7 @@ class ConfigRun {
     ConfigRun()
         : run(HeadlessRun::Options{programDefinition.windowWidth, programDefinition.windowHeight,
                                    0}) {
-        run.platform().set_dispatch_observer([this](const MSG& msg) { take_probe(msg); });
+        run.platform().queue().set_dispatch_observer([this](const MSG& msg) { take_probe(msg); });
     }
 
     // A key pressed and released; the character is what it types.

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
             [&] { Save(run.screen(), TopLevel("About Morvelle"), argv[2]); },
         };
         size_t taken = 0;
-        run.platform().set_dispatch_observer([&](const MSG& msg) {
+        run.platform().queue().set_dispatch_observer([&](const MSG& msg) {
             if (msg.message == WM_KEYUP && msg.wParam == kShotKey && taken < shots.size())
                 shots[taken++]();
         });

@@ -60,7 +60,7 @@ TEST_P(ConfigurationCommandLineTest, OpensTheDialogAndEndsWithOne) {
     EXPECT_EQ(config.start(c.command_line), 1);
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_TRUE(IsWindowEnabled(active));
-    EXPECT_EQ(config.run.platform().live_proc_instances, 0);
+    EXPECT_EQ(config.run.platform().modules().live_proc_instances(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, ConfigurationCommandLineTest,

@@ -10,7 +10,7 @@ namespace {
 
 // The program's state as the entry leaves it before a run mode: instance and section known.
 void StartAsTheEntryDoes(HeadlessRun& run) {
-    saverInstance = run.platform().add_instance(*programDefinition.resources);
+    saverInstance = run.platform().modules().add_instance(*programDefinition.resources);
     LoadString(saverInstance, 1007, saverSection, kSaverSectionSize);
     LoadSaverStrings();
 }

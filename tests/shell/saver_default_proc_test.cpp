@@ -23,7 +23,7 @@ struct Outcome {
 // The cursor rests at (20, 20) when the saver starts; the window appearing under it is the
 // first movement the saver sees.
 HeadlessRun& Prepared(HeadlessRun& run) {
-    run.platform().set_cursor_pos(kStartX, kStartY);
+    run.platform().queue().set_cursor_pos(kStartX, kStartY);
     return run;
 }
 
@@ -93,7 +93,7 @@ TEST(SaverDefaultProcTest, SlowDriftEndsTheSaverOnceItHasGoneMoreThanThreePixels
 TEST(SaverDefaultProcTest, FirstMovementOnlyRecordsThePositionHoweverFarItIs) {
     HeadlessRun run(HeadlessRun::Options{64, 48, 0});
     // Far from the origin before the saver starts: the first movement it sees is there.
-    run.platform().set_cursor_pos(60, 40);
+    run.platform().queue().set_cursor_pos(60, 40);
     Outcome outcome = RunSaver(run);
     EXPECT_FALSE(outcome.ended_by_input());
     EXPECT_NE(mouseStartKnown, 0);
@@ -111,12 +111,12 @@ class NudgeTest : public ::testing::TestWithParam<NudgeCase> {};
 TEST_P(NudgeTest, ButtonPressMovesTheCursorOnePixelUpAndAside) {
     const NudgeCase& c = GetParam();
     HeadlessRun run;  // 64 x 48
-    run.platform().set_cursor_pos(c.x, c.y);
+    run.platform().queue().set_cursor_pos(c.x, c.y);
     run.button_down(100, c.x, c.y);
     Outcome outcome = RunSaver(run);
     EXPECT_TRUE(outcome.ended_by_input());
-    EXPECT_EQ(run.platform().cursor().x, c.end_x);
-    EXPECT_EQ(run.platform().cursor().y, c.end_y);
+    EXPECT_EQ(run.platform().queue().cursor().x, c.end_x);
+    EXPECT_EQ(run.platform().queue().cursor().y, c.end_y);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corners, NudgeTest,
@@ -153,10 +153,10 @@ TEST(SaverDefaultProcTest, SwallowsTheCloseAndScreenSaveCommandsButNotOthers) {
 
 TEST(SaverDefaultProcTest, HidesTheCursorOverTheWindow) {
     HeadlessRun run;
-    run.platform().set_cursor(0x1234);
+    run.platform().queue().set_cursor(0x1234);
     run.mouse_move(100, kStartX + 1, kStartY);
     RunSaver(Prepared(run));
-    EXPECT_EQ(run.platform().current_cursor(), 0);
+    EXPECT_EQ(run.platform().queue().current_cursor(), 0);
 }
 
 // Esc cancels the unlock prompt that a protected saver shows, which refuses the close.

@@ -76,8 +76,8 @@ void RecordPenCall(WORD flags, BOOL registering) { penCalls.push_back({flags, re
 TEST(SaverMainTest, RegistersWithThePenExtensionAndUnregistersAtTheEnd) {
     HeadlessRun run;
     auto& platform = run.platform();
-    platform.pen_module =
-        platform.add_module({{"RegisterPenApp", reinterpret_cast<FARPROC>(&RecordPenCall)}});
+    platform.modules().set_pen_module(
+        platform.modules().add_module({{"RegisterPenApp", reinterpret_cast<FARPROC>(&RecordPenCall)}}));
     EXPECT_EQ(run.run("/c"), 1);
     ASSERT_EQ(penCalls.size(), 2u);
     EXPECT_EQ(penCalls[0], (std::pair<WORD, BOOL>{1, 1}));
@@ -87,8 +87,8 @@ TEST(SaverMainTest, RegistersWithThePenExtensionAndUnregistersAtTheEnd) {
 TEST(SaverMainTest, PenExtensionWithoutTheEntryGetsNoCalls) {
     HeadlessRun run;
     auto& platform = run.platform();
-    platform.pen_module =
-        platform.add_module({{"SomethingElse", reinterpret_cast<FARPROC>(&RecordPenCall)}});
+    platform.modules().set_pen_module(
+        platform.modules().add_module({{"SomethingElse", reinterpret_cast<FARPROC>(&RecordPenCall)}}));
     EXPECT_EQ(run.run("/c"), 1);
     EXPECT_TRUE(penCalls.empty());
 }
@@ -106,7 +106,7 @@ TEST(SaverMainTest, SaverWindowIsATopmostVisiblePopupCoveringTheScreen) {
     DWORD style = 0, ex_style = 0;
     RECT rect{};
     HWND active = 0;
-    run.platform().set_dispatch_observer([&](const MSG& msg) {
+    run.platform().queue().set_dispatch_observer([&](const MSG& msg) {
         if (msg.message != WM_TIMER || style) return;
         style = static_cast<DWORD>(GetWindowLong(msg.hwnd, GWL_STYLE));
         ex_style = static_cast<DWORD>(GetWindowLong(msg.hwnd, GWL_EXSTYLE));

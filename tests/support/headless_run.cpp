@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "host/startup.h"
+#include "user/controls/controls.h"
 
 namespace morvelle::testing {
 
@@ -31,6 +32,7 @@ HeadlessRun::HeadlessRun(Options options, Surface desktop)
     m_display = display.get();
     m_platform = std::make_unique<Platform>(
         std::move(display), std::make_unique<win16::detail::VirtualClock>(options.clock));
+    win16::detail::register_control_classes();
     std::string pattern = (std::filesystem::temp_directory_path() / "morvelle-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a test folder");
     m_config_dir = pattern;

@@ -31,7 +31,7 @@ Pixel screen_pixel(COLORREF colour) {
 
 ControlScreen::ControlScreen() : m_run(HeadlessRun::Options{kWidth, kHeight, 0}) {
     // Keeps the cursor away from the controls, so no movement lands on them by chance.
-    m_run.platform().set_cursor_pos(kWidth - 1, kHeight - 1);
+    m_run.platform().queue().set_cursor_pos(kWidth - 1, kHeight - 1);
     register_recorder();
     message_log().clear();
     m_parent = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, 0, 0,

@@ -66,11 +66,11 @@ std::vector<LoggedMessage> received(std::initializer_list<UINT> only) {
 
 struct DialogRun {
     explicit DialogRun(int width = 400, int height = 300) : run(HeadlessRun::Options{width, height, 0}) {
-        instance = run.platform().add_instance(kResources);
+        instance = run.platform().modules().add_instance(kResources);
         register_recorder();
         owner = CreateWindowEx(0, "Recorder", "Owner", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
                                0, 0, instance, nullptr);
-        run.platform().set_cursor_pos(width - 1, height - 1);
+        run.platform().queue().set_cursor_pos(width - 1, height - 1);
     }
     // Keys typed one after another, 10 ms apart, from `at`.
     uint32_t type(uint32_t at, std::initializer_list<std::pair<WPARAM, char>> keys) {
@@ -333,7 +333,7 @@ TEST(DialogTest, TheScreenUnderAClosedDialogComesBack) {
     Surface before = d.run.screen().clone();
     d.run.key_down(100, VK_ESCAPE);
     bool changed_while_up = false;
-    d.run.platform().set_dispatch_observer([&](const MSG&) {
+    d.run.platform().queue().set_dispatch_observer([&](const MSG&) {
         if (Dialog() && IsWindowVisible(Dialog())) changed_while_up = d.run.screen() != before;
     });
     d.run_dialog();
@@ -344,7 +344,7 @@ TEST(DialogTest, TheScreenUnderAClosedDialogComesBack) {
 TEST(DialogTest, MessageBoxIsCentredAndEndsWithOk) {
     DialogRun d(640, 480);
     RECT box{};
-    d.run.platform().set_dispatch_observer([&](const MSG&) {
+    d.run.platform().queue().set_dispatch_observer([&](const MSG&) {
         if (Dialog() && IsWindowVisible(Dialog())) GetWindowRect(Dialog(), &box);
     });
     d.run.key_down(100, VK_RETURN, '\r');

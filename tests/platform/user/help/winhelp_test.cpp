@@ -72,7 +72,7 @@ class HelpScreen {
     explicit HelpScreen(int width = 640, int height = 480)
         : m_run(HeadlessRun::Options{width, height, 0}) {
         // Keeps the cursor off the viewer, so no movement lands on it by chance.
-        m_run.platform().set_cursor_pos(width - 1, height - 1);
+        m_run.platform().queue().set_cursor_pos(width - 1, height - 1);
         // The idle handler ends a loop that nothing more can wake.
         m_run.display().set_idle_handler([] {
             PostQuitMessage(0);
@@ -487,7 +487,7 @@ int run_help_dialog(HelpScreen& s, bool click_cancel) {
     g_record = DialogRecord{};
     g_record.screen = &s;
     g_record.click_cancel = click_cancel;
-    HINSTANCE instance = s.run().platform().add_instance(kResources);
+    HINSTANCE instance = s.run().platform().modules().add_instance(kResources);
     SetWindowsHook(WH_MSGFILTER, reinterpret_cast<FARPROC>(WatchViewer));
     return DialogBox(instance, MAKEINTRESOURCE(kHelpDialog), 0,
                      reinterpret_cast<FARPROC>(HelpDialogProc));

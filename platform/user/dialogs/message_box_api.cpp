@@ -97,7 +97,8 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
                             8,
                             items,
                             count};
-    HWND dialog = create_dialog(0, resource, owner, MessageBoxProc);
+    DialogManager& dialogs = Platform::current().dialogs();
+    HWND dialog = dialogs.create_dialog(0, resource, owner, MessageBoxProc);
     if (!dialog) return 0;
     if (icon) SendDlgItemMessage(dialog, kIconId, STM_SETICON, LoadIcon(0, icon), 0);
     // Centred on the screen, whoever owns it.
@@ -106,5 +107,5 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     int width = rect.right - rect.left, height = rect.bottom - rect.top;
     MoveWindow(dialog, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, FALSE);
-    return run_modal(dialog, owner);
+    return dialogs.run_modal(dialog, owner);
 }
