@@ -20,7 +20,6 @@
 #include "display/x11window/picture_handover.h"
 #include "display/x11window/x11_window_display.h"
 #include "host/display_starts.h"
-#include "host/uptime_clock.h"
 
 namespace win16::detail {
 
@@ -132,7 +131,7 @@ StartedDisplay start_x11window(const DisplayStart& start) {
     StartedDisplay started;
     started.present_stats = &display->stats();
     started.platform =
-        std::make_unique<Platform>(std::move(display), std::make_unique<UptimeClock>());
+        std::make_unique<Platform>(std::move(display), std::make_unique<RealClock>());
     return started;
 }
 
