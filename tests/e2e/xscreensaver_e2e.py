@@ -190,16 +190,24 @@ class Saver:
         self.stderr.close()
 
 
-def wait_drawn(x, place, name, timeout=3.0):
-    """A screenshot of the window once it shows no magenta (its own background) any more."""
+def first_drawn(x, saver, place, name, timeout=4.0):
+    """The window's picture at the first moment it shows no magenta (its own background): the
+    saver runs 10 ms at a time and is stopped for each screenshot, since some effects change
+    a small window wholly within a fraction of a second."""
     end = time.monotonic() + timeout
     attempt = 0
-    while True:
-        shot = x.screenshot(f"{name}-{attempt}")
-        window = pixels(shot, place)
-        if share_of(MAGENTA, window) < 0.01 or time.monotonic() > end:
-            return shot, window
-        attempt += 1
+    try:
+        while time.monotonic() < end:
+            saver.process.send_signal(signal.SIGSTOP)
+            window = pixels(x.screenshot(f"{name}-{attempt}"), place)
+            if share_of(MAGENTA, window) < 0.01:
+                return window
+            saver.process.send_signal(signal.SIGCONT)
+            time.sleep(0.01)
+            attempt += 1
+    finally:
+        saver.process.send_signal(signal.SIGCONT)
+    raise Failure("the saver never drew in its window")
 
 
 def frames_change(x, place, first, name, seconds=3.0):
@@ -249,9 +257,8 @@ def case_preview_in_window(workdir):
         place = (200, 150, 320, 240)
         window = HostWindow(x, place, screenshot=True)
         saver = Saver(x, "-window-id", window.id)
-        shot, drawn = wait_drawn(x, place, "first")
-        desktop_part = pixels(x.picture, place)
-        share = share_equal(drawn, desktop_part)
+        drawn = first_drawn(x, saver, place, "first")
+        share = share_equal(drawn, pixels(x.picture, place))
         check(share > 0.8, f"the window does not show its part of the desktop: {share:.3f}")
         check(frames_change(x, place, drawn, "later"), "the frames never changed")
         # A second client can take the keyboard and the pointer: the saver holds neither.
@@ -263,10 +270,9 @@ def case_preview_in_window(workdir):
         pid = saver.process.pid
         window.command("resize 400 300", "resized")
         bigger = (200, 150, 400, 300)
-        time.sleep(0.6)
-        shot, drawn = wait_drawn(x, bigger, "resized")
+        drawn = first_drawn(x, saver, bigger, "resized")
         share = share_equal(drawn, pixels(x.picture, bigger))
-        check(share > 0.7, f"the resized window does not show the desktop: {share:.3f}")
+        check(share > 0.8, f"the resized window does not show the desktop: {share:.3f}")
         check(our_processes(MORVELLE) == [pid], "the restart is not the same process")
 
         window.command("destroy", "destroyed")
@@ -289,11 +295,14 @@ def case_preview_reads_the_root(workdir):
         place = (40, 40, 320, 240)
         window = HostWindow(x, place, screenshot=False)
         saver = Saver(x, "--window-id", str(int(window.id, 16)))
+        # Before the saver draws, the window shows what is under it; what tells is that the
+        # frames, which change, are made of the desktop's colours (not the built-in desktop's).
         time.sleep(0.2)
         drawn = pixels(x.screenshot("first"), place)
-        share = share_equal(drawn, pixels(x.picture, place))
-        # Some effects blacken a quarter of the window in the first moments.
-        check(share > 0.6, f"the window does not show the desktop under it: {share:.3f}")
+        palette = set(pixels(x.picture)) | {(0, 0, 0)}
+        foreign = sum(1 for p in drawn if p not in palette) / len(drawn)
+        check(foreign < 0.01, f"{foreign:.3f} of the window is not the desktop's colours")
+        check(share_of((0, 0, 0), drawn) < 0.9, "the window is black")
         check(frames_change(x, place, drawn, "later"), "the frames never changed")
         saver.process.send_signal(signal.SIGTERM)
         code = saver.wait_exit(3)
