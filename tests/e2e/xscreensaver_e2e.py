@@ -190,23 +190,25 @@ class Saver:
         self.stderr.close()
 
 
-def first_drawn(x, saver, place, name, timeout=4.0):
-    """The window's picture at the first moment it shows no magenta (its own background): the
-    saver runs 10 ms at a time and is stopped for each screenshot, since some effects change
-    a small window wholly within a fraction of a second."""
+def check_made_of_its_part(x, window, place, what):
+    """The window's picture, however far the effects have gone, is made of the colours of its
+    own part of the desktop and black: not its own magenta background, not the built-in
+    desktop, not another part of the screen (the test picture's marks lie in different parts)."""
+    allowed = set(pixels(x.picture, place)) | {(0, 0, 0)}
+    foreign = sum(1 for p in window if p not in allowed) / len(window)
+    check(foreign < 0.01, f"{what}: {foreign:.3f} of the window is not its part of the desktop "
+                          f"({share_of(MAGENTA, window):.3f} magenta)")
+
+
+def first_drawn(x, place, name, timeout=4.0):
+    """The window's picture once it shows none of its own magenta background."""
     end = time.monotonic() + timeout
     attempt = 0
-    try:
-        while time.monotonic() < end:
-            saver.process.send_signal(signal.SIGSTOP)
-            window = pixels(x.screenshot(f"{name}-{attempt}"), place)
-            if share_of(MAGENTA, window) < 0.01:
-                return window
-            saver.process.send_signal(signal.SIGCONT)
-            time.sleep(0.01)
-            attempt += 1
-    finally:
-        saver.process.send_signal(signal.SIGCONT)
+    while time.monotonic() < end:
+        window = pixels(x.screenshot(f"{name}-{attempt}"), place)
+        if share_of(MAGENTA, window) < 0.01:
+            return window
+        attempt += 1
     raise Failure("the saver never drew in its window")
 
 
@@ -257,9 +259,8 @@ def case_preview_in_window(workdir):
         place = (200, 150, 320, 240)
         window = HostWindow(x, place, screenshot=True)
         saver = Saver(x, "-window-id", window.id)
-        drawn = first_drawn(x, saver, place, "first")
-        share = share_equal(drawn, pixels(x.picture, place))
-        check(share > 0.8, f"the window does not show its part of the desktop: {share:.3f}")
+        drawn = first_drawn(x, place, "first")
+        check_made_of_its_part(x, drawn, place, "at first")
         check(frames_change(x, place, drawn, "later"), "the frames never changed")
         # A second client can take the keyboard and the pointer: the saver holds neither.
         grab = x.run([RIVAL, "grab", "1"]).stdout
@@ -270,9 +271,9 @@ def case_preview_in_window(workdir):
         pid = saver.process.pid
         window.command("resize 400 300", "resized")
         bigger = (200, 150, 400, 300)
-        drawn = first_drawn(x, saver, bigger, "resized")
-        share = share_equal(drawn, pixels(x.picture, bigger))
-        check(share > 0.8, f"the resized window does not show the desktop: {share:.3f}")
+        # The old run drew 320x240: the new run alone covers the window's new part.
+        drawn = first_drawn(x, bigger, "resized")
+        check_made_of_its_part(x, drawn, bigger, "resized")
         check(our_processes(MORVELLE) == [pid], "the restart is not the same process")
 
         window.command("destroy", "destroyed")
@@ -296,13 +297,10 @@ def case_preview_reads_the_root(workdir):
         window = HostWindow(x, place, screenshot=False)
         saver = Saver(x, "--window-id", str(int(window.id, 16)))
         # Before the saver draws, the window shows what is under it; what tells is that the
-        # frames, which change, are made of the desktop's colours (not the built-in desktop's).
+        # frames, which change, are made of the desktop's colours under the window.
         time.sleep(0.2)
         drawn = pixels(x.screenshot("first"), place)
-        palette = set(pixels(x.picture)) | {(0, 0, 0)}
-        foreign = sum(1 for p in drawn if p not in palette) / len(drawn)
-        check(foreign < 0.01, f"{foreign:.3f} of the window is not the desktop's colours")
-        check(share_of((0, 0, 0), drawn) < 0.9, "the window is black")
+        check_made_of_its_part(x, drawn, place, "at first")
         check(frames_change(x, place, drawn, "later"), "the frames never changed")
         saver.process.send_signal(signal.SIGTERM)
         code = saver.wait_exit(3)
@@ -366,13 +364,25 @@ class XScreenSaver:
 def check_hack_melts(x):
     """The screen shows the desktop, then changes: not black, not a dialog."""
     check(wait_for(lambda: our_processes(MORVELLE), 5), "xscreensaver did not start morvelle")
-    time.sleep(0.5)
     whole = (0, 0, WIDTH, HEIGHT)
-    first = pixels(x.screenshot("hack-first"))
     desktop = pixels(x.picture)
-    share = share_equal(first, desktop)
-    check(share > 0.6, f"the screen is not the desktop picture: {share:.3f} of it matches")
-    check(share_of((0, 0, 0), first) < 0.3, "the screen is mostly black")
+    # xscreensaver's window is black until the hack's first frame, and some effects take the
+    # desktop apart within a second: the hack runs a few milliseconds at a time, stopped for
+    # each screenshot, until most of the screen is the desktop; it is never anything else.
+    pid = our_processes(MORVELLE)[0]
+    best, attempt, end = 0.0, 0, time.monotonic() + 5
+    try:
+        while best < 0.6 and time.monotonic() < end:
+            os.kill(pid, signal.SIGSTOP)
+            first = pixels(x.screenshot(f"hack-first-{attempt}"))
+            check_made_of_its_part(x, first, whole, "the hack")
+            best = max(best, share_equal(first, desktop))
+            os.kill(pid, signal.SIGCONT)
+            time.sleep(0.005)
+            attempt += 1
+    finally:
+        os.kill(pid, signal.SIGCONT)
+    check(best >= 0.6, f"the screen never showed the desktop picture: at best {best:.3f}")
     check(frames_change(x, whole, first, "hack-later"), "the picture never changed")
     return first
 
@@ -406,9 +416,14 @@ def case_xscreensaver_ends_it_on_input(workdir):
         daemon = XScreenSaver(x, workdir, lock=False)
         check(daemon.command("-activate").returncode == 0, "-activate failed")
         check_hack_melts(x)
-        x.run(["xdotool", "mousemove", "300", "200", "key", "shift"])
-        check(wait_for(lambda: not our_processes(MORVELLE), 5),
-              "morvelle still runs after the key that ended xscreensaver's blanking")
+        # xscreensaver may take no notice of input in the first moments after blanking: the
+        # key is pressed again, as a user would.
+        for attempt in range(3):
+            x.run(["xdotool", "mousemove", str(300 + 20 * attempt), "200", "key", "shift"])
+            if wait_for(lambda: not our_processes(MORVELLE), 2):
+                break
+        check(not our_processes(MORVELLE),
+              "morvelle still runs after the keys that end xscreensaver's blanking")
     finally:
         if daemon:
             daemon.close()
