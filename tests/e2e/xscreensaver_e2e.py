@@ -340,7 +340,7 @@ class XScreenSaver:
         self.env = dict(x.env, HOME=self.home)
         self.env.pop("MORVELLE_CONFIG_DIR", None)
         self.log = open(os.path.join(workdir, "xscreensaver.log"), "w")
-        self.process = subprocess.Popen(self.prefix + ["xscreensaver", "--no-splash"],
+        self.process = subprocess.Popen(self.prefix + ["xscreensaver", "--no-splash", "--verbose"],
                                         env=self.env, stdout=self.log, stderr=self.log,
                                         start_new_session=True)
         self.x = x
