@@ -15,8 +15,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "user/controls/controls.h"
 #include "user/help/help_file.h"
@@ -26,9 +28,6 @@
 #ifndef MORVELLE_INSTALLED_HELP_DIR
 #error "MORVELLE_INSTALLED_HELP_DIR must name the installed data folder"
 #endif
-#ifndef MORVELLE_SOURCE_HELP_DIR
-#error "MORVELLE_SOURCE_HELP_DIR must name the source tree's program/resources/help"
-#endif
 
 using namespace win16::detail;
 
@@ -36,19 +35,41 @@ namespace {
 
 // --- Where help files are --------------------------------------------------------------------
 
-// A name with a folder is used as it is. Otherwise the file is in $MORVELLE_HELP_DIR when that is
-// set; else in the installed data folder when it is there; else in the source tree, so that a
-// build that was never installed finds its help.
-std::filesystem::path locate_help_file(std::string_view name) {
+// The folders a help file named without a folder is looked for in, in order. An explicit
+// $MORVELLE_HELP_DIR is the only one while it is set, as a user who sets it expects. Otherwise the
+// data folder beside the executable: share/morvelle in the executable's folder or the nearest one
+// above it, which is <exe>/../share/morvelle once installed anywhere and the build's own copy in a
+// build tree (the build puts it at <build>/share/morvelle); then the data folder of the prefix the
+// program was built for.
+std::vector<std::filesystem::path> help_folders() {
+    if (const char* folder = std::getenv("MORVELLE_HELP_DIR"); folder && *folder)
+        return {std::filesystem::path(folder)};
+    std::vector<std::filesystem::path> folders;
+    std::error_code failed;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", failed);
+    if (!failed)
+        for (std::filesystem::path above = executable.parent_path();; above = above.parent_path()) {
+            folders.push_back(above / "share" / "morvelle");
+            if (above == above.parent_path())
+                break;
+        }
+    folders.emplace_back(MORVELLE_INSTALLED_HELP_DIR);
+    return folders;
+}
+
+// The file to read, or none, with `looked_in` naming the places tried. A name with a folder is
+// used as it is.
+std::optional<std::filesystem::path> locate_help_file(std::string_view name, std::string& looked_in) {
     if (name.find('/') != std::string_view::npos)
         return std::filesystem::path(name);
-    if (const char* folder = std::getenv("MORVELLE_HELP_DIR"); folder && *folder)
-        return std::filesystem::path(folder) / name;
-    std::filesystem::path installed = std::filesystem::path(MORVELLE_INSTALLED_HELP_DIR) / name;
-    std::error_code ignored;
-    if (std::filesystem::exists(installed, ignored))
-        return installed;
-    return std::filesystem::path(MORVELLE_SOURCE_HELP_DIR) / name;
+    for (const std::filesystem::path& folder : help_folders()) {
+        std::filesystem::path candidate = folder / name;
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(candidate, ignored))
+            return candidate;
+        looked_in += (looked_in.empty() ? "" : ", ") + folder.string();
+    }
+    return std::nullopt;
 }
 
 // --- The viewer window -----------------------------------------------------------------------
@@ -280,7 +301,14 @@ bool read_topic(LPCSTR help_file, DWORD number, HelpTopic& topic) {
         return false;
     }
     try {
-        const std::filesystem::path path = locate_help_file(help_file);
+        std::string looked_in;
+        const std::optional<std::filesystem::path> located = locate_help_file(help_file, looked_in);
+        if (!located) {
+            std::fprintf(stderr, "WinHelp: help file \"%s\" not found; looked in %s\n", help_file,
+                         looked_in.c_str());
+            return false;
+        }
+        const std::filesystem::path& path = *located;
         const HelpFile file = HelpFile::load(path);
         const HelpTopic* found = file.find(number);
         if (!found) {

@@ -335,7 +335,7 @@ TEST(WinHelpTest, FailsAndShowsNothingWhenTheTopicCannotBeShown) {
     }
 }
 
-TEST(WinHelpTest, FindsHelpFilesByFolderThenEnvironmentThenWhereTheyAreInstalled) {
+TEST(WinHelpTest, FindsHelpFilesByFolderThenEnvironmentThenBesideTheExecutable) {
     HelpScreen s;
     // A name with a folder is used as it is.
     const std::filesystem::path elsewhere = s.run().config_dir() / "elsewhere.hlp";
@@ -343,13 +343,26 @@ TEST(WinHelpTest, FindsHelpFilesByFolderThenEnvironmentThenWhereTheyAreInstalled
     EXPECT_NE(WinHelp(0, elsewhere.c_str(), HELP_CONTEXT, 4), 0);
     ASSERT_EQ(s.top_levels().size(), 1u);
     EXPECT_THAT(window_text(s.top_levels()[0]), HasSubstr("Elsewhere"));
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(WinHelp(0, "elsewhere.hlp", HELP_CONTEXT, 4), 0) << "not in $MORVELLE_HELP_DIR";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "WinHelp: help file \"elsewhere.hlp\" not found; looked in " + s.folder().string() +
+                  "\n");
 
     // $MORVELLE_HELP_DIR is the only place looked in while it is set.
     EXPECT_EQ(WinHelp(0, "control.hlp", HELP_CONTEXT, 9000), 0);
+    // Without it, the data folder beside the executable: the build's own copy, as no source
+    // folder is compiled in.
     unsetenv("MORVELLE_HELP_DIR");
     EXPECT_NE(WinHelp(0, "control.hlp", HELP_CONTEXT, 9000), 0);
     EXPECT_THAT(window_text(s.top_levels()[0]), HasSubstr("Password"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(WinHelp(0, "elsewhere.hlp", HELP_CONTEXT, 4), 0);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string beside =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "share/morvelle").string();
+    EXPECT_THAT(said, HasSubstr("looked in " + beside + ", ")) << said;
+    EXPECT_THAT(said, HasSubstr(", /share/morvelle, ")) << said;
 }
 
 TEST(WinHelpTest, TheProgramsTopicsFitOnTheSmallestScreen) {
