@@ -6,16 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/headless_run.h"
-#include "user/help/help_file.h"
+#include "support/help_screen.h"
 #include "support/message_log.h"
 #include "support/window_lookup.h"
 
@@ -24,162 +22,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
-
-// Eighty words make a paragraph that no 400-pixel line holds.
-std::string long_paragraph() {
-    std::string text;
-    for (int i = 0; i < 80; ++i) text += (i % 10 == 9 ? "password\n" : "words ");
-    return text;
-}
-
-const std::string kTestHelp =
-    "; the viewer's test topics\n"
-    "#1 Short Topic\n"
-    "A few words.\n"
-    "\n"
-    "#2 Long Topic\n" +
-    long_paragraph() +
-    "\n"
-    "The last paragraph.\n";
-
-RECT window_rect(HWND window) {
-    RECT rect;
-    GetWindowRect(window, &rect);
-    return rect;
-}
-
-RECT client_on_screen(HWND window) {
-    RECT client;
-    GetClientRect(window, &client);
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    return RECT{origin.x, origin.y, static_cast<int16_t>(origin.x + client.right),
-                static_cast<int16_t>(origin.y + client.bottom)};
-}
-
-bool intersect(const RECT& a, const RECT& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-class HelpScreen {
-  public:
-    explicit HelpScreen(int width = 640, int height = 480)
-        : m_run(HeadlessRun::Options{width, height, 0}) {
-        // Keeps the cursor off the viewer, so no movement lands on it by chance.
-        m_run.platform().queue().set_cursor_pos(width - 1, height - 1);
-        quit_when_idle(m_run);
-        m_folder = m_run.config_dir() / "help";
-        std::filesystem::create_directory(m_folder);
-        setenv("MORVELLE_HELP_DIR", m_folder.c_str(), 1);
-        write("test.hlp", kTestHelp);
-    }
-    ~HelpScreen() { unsetenv("MORVELLE_HELP_DIR"); }
-
-    HeadlessRun& run() { return m_run; }
-    const std::filesystem::path& folder() const { return m_folder; }
-
-    void write(const std::string& name, const std::string& text) {
-        std::ofstream(m_folder / name, std::ios::binary) << text;
-    }
-
-    std::vector<HWND> top_levels() { return m_run.platform().windows().stacking(); }
-
-    // HELP_CONTEXT for a topic of test.hlp, then the loop until all is painted; the window
-    // that it added, 0 when it added none.
-    HWND open(DWORD topic, HWND caller = 0) {
-        const std::vector<HWND> before = top_levels();
-        EXPECT_NE(WinHelp(caller, "test.hlp", HELP_CONTEXT, topic), 0) << "topic " << topic;
-        pump();
-        HWND added = 0;
-        for (HWND handle : top_levels())
-            if (std::find(before.begin(), before.end(), handle) == before.end()) {
-                EXPECT_EQ(added, 0) << "more than one window was added";
-                added = handle;
-            }
-        return added;
-    }
-
-    void pump() { morvelle::testing::pump(m_run); }
-
-    void click(uint32_t at, int x, int y) {
-        m_run.mouse_move(at, x, y);
-        m_run.button_down(at + 1, x, y);
-        m_run.button_up(at + 6, x, y);
-    }
-
-    // The viewer's Close button, and its scroll bar, shown or not.
-    HWND close_button(HWND viewer) { return child_of_class(viewer, "MorvelleHelpClose"); }
-    HWND scroll_bar(HWND viewer) { return child_of_class(viewer, "scrollbar"); }
-    HWND child_of_class(HWND viewer, const char* name) {
-        auto& windows = m_run.platform().windows();
-        for (HWND child : windows.children_of(viewer))
-            if (windows.find(child)->window_class == windows.find_class(name))
-                return child;
-        return 0;
-    }
-
-    // The runs of rows of the viewer's client area, the Close button's rows left out, that
-    // hold pixels of the text colour: one for each line of text shown.
-    std::vector<std::pair<int, int>> text_lines(HWND viewer) {
-        const RECT client = client_on_screen(viewer);
-        const RECT button = window_rect(close_button(viewer));
-        const Pixel ink = screen_pixel(GetSysColor(COLOR_WINDOWTEXT));
-        std::vector<std::pair<int, int>> lines;
-        bool in_line = false;
-        for (int y = client.top; y < std::min<int>(client.bottom, button.top); ++y) {
-            bool inked = false;
-            for (int x = client.left; x < client.right && !inked; ++x)
-                inked = m_run.screen().pixel(x, y) == ink;
-            if (inked && !in_line)
-                lines.push_back({y, y + 1});
-            if (inked)
-                lines.back().second = y + 1;
-            in_line = inked;
-        }
-        return lines;
-    }
-
-    // Whether a push button is drawn there: mostly its face, with the ink of its label.
-    bool shows_button(HWND button) {
-        const RECT r = window_rect(button);
-        const Pixel face = screen_pixel(GetSysColor(COLOR_BTNFACE));
-        const Pixel ink = screen_pixel(GetSysColor(COLOR_BTNTEXT));
-        int faces = 0, inks = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) {
-                faces += m_run.screen().pixel(x, y) == face;
-                inks += m_run.screen().pixel(x, y) == ink;
-            }
-        return faces * 2 > (r.right - r.left) * (r.bottom - r.top) && inks > 10;
-    }
-
-    // How many pixels inside `area` differ from the desktop picture.
-    int changed_from_desktop(const RECT& area) {
-        int changed = 0;
-        for (int y = std::max<int>(area.top, 0);
-             y < std::min<int>(area.bottom, m_run.screen().height()); ++y)
-            for (int x = std::max<int>(area.left, 0);
-                 x < std::min<int>(area.right, m_run.screen().width()); ++x)
-                changed += m_run.screen().pixel(x, y) != m_run.desktop().pixel(x, y);
-        return changed;
-    }
-    // The same for everything outside `area`.
-    int changed_outside(const RECT& area) {
-        const int w = m_run.screen().width(), h = m_run.screen().height();
-        int changed = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const bool inside =
-                    x >= area.left && x < area.right && y >= area.top && y < area.bottom;
-                changed += !inside && m_run.screen().pixel(x, y) != m_run.desktop().pixel(x, y);
-            }
-        return changed;
-    }
-
-  private:
-    HeadlessRun m_run;
-    std::filesystem::path m_folder;
-};
 
 TEST(WinHelpTest, ContextShowsTheTopicInATopLevelWindowOfItsOwn) {
     HelpScreen s;
@@ -373,21 +215,6 @@ TEST(WinHelpTest, FindsHelpFilesByFolderThenEnvironmentThenBesideTheExecutable) 
     EXPECT_THAT(said, HasSubstr(", /share/morvelle, ")) << said;
 }
 
-TEST(WinHelpTest, TheProgramsTopicsFitOnTheSmallestScreen) {
-    HelpScreen s(640, 480);
-    setenv("MORVELLE_HELP_DIR", MORVELLE_SOURCE_HELP_DIR, 1);
-    // Each topic shows its title and at least a line for each of its paragraphs.
-    for (auto [topic, lines] : {std::pair<DWORD, size_t>{9000, 1 + 5}, {9001, 1 + 4}}) {
-        ASSERT_NE(WinHelp(0, "control.hlp", HELP_CONTEXT, topic), 0) << topic;
-        s.pump();
-        ASSERT_EQ(s.top_levels().size(), 1u);
-        const RECT frame = window_rect(s.top_levels()[0]);
-        // Shorter than the screen: the window was not cut to fit, so the whole text shows.
-        EXPECT_LT(frame.bottom - frame.top, 480) << topic;
-        EXPECT_GE(s.text_lines(s.top_levels()[0]).size(), lines) << topic;
-    }
-}
-
 TEST(WinHelpTest, ATopicTallerThanTheScreenKeepsTheViewerAndItsButtonOnIt) {
     HelpScreen s(480, 160);
     HWND viewer = s.open(2);
@@ -400,145 +227,6 @@ TEST(WinHelpTest, ATopicTallerThanTheScreenKeepsTheViewerAndItsButtonOnIt) {
     EXPECT_GE(button.top, client.top);
     EXPECT_LE(button.bottom, client.bottom);
     EXPECT_GE(s.text_lines(viewer).size(), 2u) << "the title and what text has room";
-}
-
-// --- Scrolling -------------------------------------------------------------------------------
-
-// The ink of `text` wrapped as the viewer wraps it at `width`, drawn whole: a row of booleans
-// for each pixel row, true where the text colour is; and the height of a line.
-struct TextInk {
-    std::vector<std::vector<bool>> rows;
-    int line_height = 0;
-};
-TextInk text_ink(const std::string& text, int width) {
-    LOGFONT request{};
-    request.lfHeight = -11;  // the viewer's text font
-    std::snprintf(request.lfFaceName, LF_FACESIZE, "MS Sans Serif");
-    HFONT font = CreateFontIndirect(&request);
-    HDC screen = GetDC(0);
-    HDC memory = CreateCompatibleDC(screen);
-    SelectObject(memory, font);
-    RECT measured{0, 0, static_cast<int16_t>(width), 0};
-    const UINT format = DT_LEFT | DT_WORDBREAK | DT_NOPREFIX;
-    const int height = DrawText(memory, text.c_str(), -1, &measured, DT_CALCRECT | format);
-    TEXTMETRIC metrics{};
-    GetTextMetrics(memory, &metrics);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    SelectObject(memory, bitmap);
-    RECT area{0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height)};
-    FillRect(memory, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    SetBkMode(memory, TRANSPARENT);
-    SetTextColor(memory, RGB(0, 0, 0));
-    DrawText(memory, text.c_str(), -1, &area, format);
-    std::vector<std::vector<bool>> ink(static_cast<size_t>(height), std::vector<bool>(width));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) ink[y][x] = GetPixel(memory, x, y) == RGB(0, 0, 0);
-    DeleteDC(memory);
-    DeleteObject(bitmap);
-    DeleteObject(font);
-    ReleaseDC(0, screen);
-    return TextInk{ink, metrics.tmHeight};
-}
-
-// The rows of each line of text that has ink: one band of the line height each.
-std::vector<std::pair<int, int>> inked_lines(const TextInk& ink) {
-    std::vector<std::pair<int, int>> lines;
-    for (int top = 0; top + ink.line_height <= static_cast<int>(ink.rows.size());
-         top += ink.line_height) {
-        bool inked = false;
-        for (int y = top; y < top + ink.line_height; ++y)
-            inked = inked || std::find(ink.rows[y].begin(), ink.rows[y].end(), true) !=
-                                 ink.rows[y].end();
-        if (inked)
-            lines.push_back({top, top + ink.line_height});
-    }
-    return lines;
-}
-
-TEST(WinHelpTest, EveryLineOfEachShippedTopicCanBeBroughtIntoView) {
-    // A screen so low that every topic scrolls.
-    HelpScreen s(480, 200);
-    setenv("MORVELLE_HELP_DIR", MORVELLE_SOURCE_HELP_DIR, 1);
-    const auto help = win16::detail::HelpFile::load(
-        std::filesystem::path(MORVELLE_SOURCE_HELP_DIR) / "control.hlp");
-    const Pixel ink = screen_pixel(GetSysColor(COLOR_WINDOWTEXT));
-    // Each way of moving through the text, from the top, as the keys or the bar's input.
-    struct Way {
-        const char* name;
-        std::function<void(HelpScreen&, HWND viewer, uint32_t at)> step;
-    };
-    const Way ways[] = {
-        {"Down", [](HelpScreen& s, HWND, uint32_t at) { s.run().press(at, VK_DOWN); }},
-        {"PgDn", [](HelpScreen& s, HWND, uint32_t at) { s.run().press(at, VK_NEXT); }},
-        {"wheel", [](HelpScreen& s, HWND viewer, uint32_t at) {
-             const RECT client = client_on_screen(viewer);
-             s.run().wheel(at, client.left + 20, client.top + 40, -1);
-         }},
-        {"arrow of the bar", [](HelpScreen& s, HWND viewer, uint32_t at) {
-             const RECT bar = window_rect(s.scroll_bar(viewer));
-             s.click(at, bar.left + 8, bar.bottom - 4);
-         }},
-        {"page of the bar", [](HelpScreen& s, HWND viewer, uint32_t at) {
-             const RECT bar = window_rect(s.scroll_bar(viewer));
-             s.click(at, bar.left + 8, bar.bottom - 20);
-         }},
-    };
-    for (const auto& topic : help.topics())
-        for (const Way& way : ways) {
-            SCOPED_TRACE(topic.title + ", by " + way.name);
-            ASSERT_NE(WinHelp(0, "control.hlp", HELP_CONTEXT, topic.number), 0);
-            s.pump();
-            HWND viewer = s.top_levels()[0];
-            HWND bar = s.scroll_bar(viewer);
-            ASSERT_TRUE(IsWindowVisible(bar)) << "the topic is taller than the screen";
-            // The text's area: from the viewer's margin to the gap before its scroll bar.
-            const RECT client = client_on_screen(viewer);
-            const RECT bar_rect = window_rect(bar);
-            const int left = client.left + 10, width = bar_rect.left - 4 - left;
-            const TextInk text = text_ink(topic.text(), width);
-            const auto& model = text.rows;
-            const auto model_lines = inked_lines(text);
-            ASSERT_FALSE(model_lines.empty());
-            std::vector<bool> seen(model_lines.size(), false);
-            // A model line is seen when rows of the screen beside the bar hold exactly its ink.
-            auto look = [&] {
-                for (size_t line = 0; line < model_lines.size(); ++line) {
-                    const auto [top, bottom] = model_lines[line];
-                    for (int y = bar_rect.top; !seen[line] && y + (bottom - top) <= bar_rect.bottom;
-                         ++y) {
-                        bool same = true;
-                        for (int row = top; same && row < bottom; ++row)
-                            for (int x = 0; same && x < width; ++x)
-                                same = (s.run().screen().pixel(left + x, y + row - top) == ink) ==
-                                       model[row][x];
-                        seen[line] = same;
-                    }
-                }
-            };
-            look();
-            EXPECT_FALSE(seen.back()) << "the end is out of view before scrolling";
-            uint32_t at = 100;
-            for (int step = 0; step < 200 && !seen.back(); ++step, at += 50) {
-                way.step(s, viewer, at);
-                s.pump();
-                look();
-            }
-            for (size_t line = 0; line < seen.size(); ++line)
-                EXPECT_TRUE(seen[line]) << "line " << line << " of " << seen.size();
-            // Home goes back to the first line.
-            s.run().press(at, VK_HOME);
-            s.pump();
-            EXPECT_EQ(GetScrollPos(bar, SB_CTL), 0);
-            int minimum = -1, maximum = -1;
-            GetScrollRange(bar, SB_CTL, &minimum, &maximum);
-            EXPECT_EQ(minimum, 0);
-            EXPECT_GT(maximum, 0);
-            s.run().press(at + 50, VK_END);
-            s.pump();
-            EXPECT_EQ(GetScrollPos(bar, SB_CTL), maximum);
-            WinHelp(0, "control.hlp", HELP_QUIT, 0);
-            s.pump();
-        }
 }
 
 TEST(WinHelpTest, DraggingTheThumbScrollsAndATopicThatFitsHasNoBar) {
