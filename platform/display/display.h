@@ -16,6 +16,8 @@ struct InputEvent {
     // FocusLost and FocusGained: another application took the keyboard, or gave it back.
     // CloseRequest: the user asked the display's window to close (its close button), which
     // the platform hands to the active window as a system Close command.
+    // Wheel: the mouse wheel turned by `wheel` notches at the pointer; Win16 had no message for
+    // it, so the platform scrolls the scroll bar nearest the pointer with WM_VSCROLL.
     enum class Kind {
         KeyDown,
         KeyUp,
@@ -24,7 +26,8 @@ struct InputEvent {
         ButtonUp,
         FocusLost,
         FocusGained,
-        CloseRequest
+        CloseRequest,
+        Wheel
     };
     Kind kind = Kind::KeyDown;
     uint16_t virtual_key = 0;  // for keys: the Windows virtual-key code
@@ -32,6 +35,7 @@ struct InputEvent {
     int x = 0;                 // for the mouse: the screen position
     int y = 0;
     int button = 0;            // 0 left, 1 right, 2 middle
+    int wheel = 0;             // for the wheel: notches, positive away from the user (up)
 };
 
 // What a display puts in InputEvent::character for typed text that code page 1252 cannot hold:

@@ -179,6 +179,20 @@ constexpr WPARAM SB_TOP = 6;
 constexpr WPARAM SB_BOTTOM = 7;
 constexpr WPARAM SB_ENDSCROLL = 8;
 
+// Scroll bars. The "scrollbar" control class, vertical with SBS_VERT, sends its parent
+// WM_VSCROLL: the code in wParam; in lParam the position (low word, for SB_THUMBTRACK and
+// SB_THUMBPOSITION) and the control (high word). It moves only when its owner sets the position.
+// The calls below take SB_CTL and the control; windows have no scroll bars of their own here
+// (WS_VSCROLL), so SB_VERT and SB_HORZ set nothing and read 0.
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
+constexpr int SB_CTL = 2;
+constexpr DWORD SBS_VERT = 0x0001;
+void SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL redraw);
+void GetScrollRange(HWND window, int bar, int* minimum, int* maximum);
+int SetScrollPos(HWND window, int bar, int position, BOOL redraw);  // returns the previous one
+int GetScrollPos(HWND window, int bar);
+
 // WM_ACTIVATE states.
 constexpr WPARAM WA_INACTIVE = 0;
 constexpr WPARAM WA_ACTIVE = 1;
@@ -210,6 +224,8 @@ constexpr WPARAM VK_CONTROL = 0x11;
 constexpr WPARAM VK_MENU = 0x12;
 constexpr WPARAM VK_ESCAPE = 0x1B;
 constexpr WPARAM VK_SPACE = 0x20;
+constexpr WPARAM VK_PRIOR = 0x21;  // Page Up
+constexpr WPARAM VK_NEXT = 0x22;   // Page Down
 constexpr WPARAM VK_END = 0x23;
 constexpr WPARAM VK_HOME = 0x24;
 constexpr WPARAM VK_LEFT = 0x25;

@@ -1,4 +1,4 @@
-// Profile files on disk. A write takes an exclusive lock on "<file>.lock" next to the file,
+// Profile files on disk. A write takes an exclusive lock on the file's lock file (lock_file_for),
 // reads the current text and replaces the file through the project's OutputFile: the new text
 // is written to a file without a name in the same folder, flushed, and only then takes the
 // file's name. The lock file is never renamed or removed, so every writer locks the same inode;
@@ -163,6 +163,14 @@ ProfileStore::Identity identity_of(const struct stat& info) {
             static_cast<int64_t>(info.st_ctim.tv_nsec)};
 }
 
+// 64-bit FNV-1a: a hash that every build of the program computes alike, so that all of them
+// agree on the name of a file's lock.
+uint64_t stable_hash(std::string_view text) {
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
 // Makes the folder and any missing folders above it.
 bool make_folders(const std::filesystem::path& folder) {
     std::filesystem::path partial;
@@ -180,6 +188,22 @@ bool make_folders(const std::filesystem::path& folder) {
             return false;
     }
     return true;
+}
+
+// Where the lock of a profile file is: in $XDG_RUNTIME_DIR/morvelle, the user's private folder
+// for such things that is emptied at logout, named after the file's name and a hash of its whole
+// path; beside the file, as "<file>.lock", when there is no runtime folder to use.
+std::filesystem::path lock_file_for(const std::filesystem::path& file) {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
+        const std::filesystem::path folder = std::filesystem::path(runtime) / "morvelle";
+        if (make_folders(folder)) {
+            char hash[17];
+            std::snprintf(hash, sizeof hash, "%016llx",
+                          static_cast<unsigned long long>(stable_hash(file.string())));
+            return folder / (file.filename().string() + "." + hash + ".lock");
+        }
+    }
+    return file.string() + ".lock";
 }
 
 bool lock_exclusive(int fd) {
@@ -321,7 +345,7 @@ bool ProfileStore::change(std::string_view name, const Editor& edit, bool& too_l
     if (!target)
         return false;
 
-    const std::string lock_name = target->string() + ".lock";
+    const std::string lock_name = lock_file_for(*target).string();
     UniqueFd lock(
         ::open(lock_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, kPrivateFileMode));
     if (!lock.valid() || !lock_exclusive(lock.get()))

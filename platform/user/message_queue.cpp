@@ -16,6 +16,7 @@ namespace {
 constexpr UINT kFirstRegisteredMessage = 0xC000;
 constexpr uint32_t kDoubleClickMs = 500;    // the system's double-click time
 constexpr int kDoubleClickDistance = 2;     // half the double-click rectangle, in pixels
+constexpr int kWheelLines = 3;              // lines a notch of the mouse wheel scrolls
 
 bool is_client_mouse_message(UINT message) {
     return message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK;
@@ -246,6 +247,10 @@ void MessageQueue::post_input(const InputEvent& event) {
         case Kind::FocusGained:
             m_windows.regain_activation();
             return;
+        case Kind::Wheel:
+            set_cursor_pos(event.x, event.y);
+            scroll_by_wheel(event.wheel);
+            return;
         case Kind::ButtonDown:
         case Kind::ButtonUp: {
             set_cursor_pos(event.x, event.y);
@@ -277,6 +282,41 @@ void MessageQueue::post_input(const InputEvent& event) {
             return;
         }
     }
+}
+
+void MessageQueue::scroll_by_wheel(int notches) {
+    // The scroll bar is the one under the pointer, else the first vertical one among the
+    // children of the window under it or of the nearest window above that has one.
+    const WindowClass* scroll_bar_class = m_windows.find_class("scrollbar");
+    if (!scroll_bar_class || notches == 0)
+        return;
+    auto usable = [&](HWND handle) {
+        const Window* window = m_windows.find(handle);
+        return window && window->window_class == scroll_bar_class &&
+               (window->style & SBS_VERT) && window->visible && window->is_enabled() &&
+               !window->destroying;
+    };
+    HWND bar = 0;
+    for (HWND at = m_windows.window_at(m_cursor.x, m_cursor.y); at && !bar;) {
+        if (usable(at)) {
+            bar = at;
+            break;
+        }
+        for (HWND child : m_windows.children_of(at))
+            if (usable(child)) {
+                bar = child;
+                break;
+            }
+        const Window* window = m_windows.find(at);
+        at = window ? window->parent : 0;
+    }
+    const Window* window = m_windows.find(bar);
+    if (!window || !window->parent)
+        return;
+    const WPARAM code = notches > 0 ? SB_LINEUP : SB_LINEDOWN;
+    for (int line = 0; line < kWheelLines * std::abs(notches); ++line)
+        post(make_msg(window->parent, WM_VSCROLL, code, MAKELPARAM(0, bar)));
+    post(make_msg(window->parent, WM_VSCROLL, SB_ENDSCROLL, MAKELPARAM(0, bar)));
 }
 
 void MessageQueue::take_pointer_position() {

@@ -65,6 +65,8 @@ private:
     // coordinates, or its non-client form when the cursor is on the frame.
     void route_mouse(UINT message);
     void take_pointer_position();
+    // Posts the scroll messages of a turn of the mouse wheel (InputEvent::Kind::Wheel).
+    void scroll_by_wheel(int notches);
     bool take_posted(MSG& msg, HWND filter, UINT first, UINT last, bool remove);
     bool make_paint(MSG& msg, HWND filter);
     bool make_timer(MSG& msg, HWND filter, bool remove);

@@ -86,6 +86,12 @@ void HeadlessRun::button_up(uint32_t at, int x, int y, int button) {
     m_display->schedule(at, InputEvent{InputEvent::Kind::ButtonUp, 0, 0, x, y, button});
 }
 
+void HeadlessRun::wheel(uint32_t at, int x, int y, int notches) {
+    InputEvent event{InputEvent::Kind::Wheel, 0, 0, x, y, 0};
+    event.wheel = notches;
+    m_display->schedule(at, event);
+}
+
 int HeadlessRun::run(const std::string& command_line, bool previous_instance) {
     return win16::detail::run_program(*m_platform, command_line, previous_instance);
 }

@@ -58,6 +58,8 @@ public:
     void mouse_move(uint32_t at, int x, int y);
     void button_down(uint32_t at, int x, int y, int button = 0);
     void button_up(uint32_t at, int x, int y, int button = 0);
+    // The mouse wheel turned at (x, y) by `notches`, positive away from the user.
+    void wheel(uint32_t at, int x, int y, int notches);
 
     // Runs the program's entry with this command line and returns its exit code.
     int run(const std::string& command_line, bool previous_instance = false);

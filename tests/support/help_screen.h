@@ -101,9 +101,15 @@ class HelpScreen {
     }
 
     // The viewer's one child.
-    HWND close_button(HWND viewer) {
-        const auto children = m_run.platform().windows().children_of(viewer);
-        return children.size() == 1 ? children.front() : 0;
+    // The viewer's Close button, and its scroll bar, shown or not.
+    HWND close_button(HWND viewer) { return child_of_class(viewer, "MorvelleHelpClose"); }
+    HWND scroll_bar(HWND viewer) { return child_of_class(viewer, "scrollbar"); }
+    HWND child_of_class(HWND viewer, const char* name) {
+        auto& windows = m_run.platform().windows();
+        for (HWND child : windows.children_of(viewer))
+            if (windows.find(child)->window_class == windows.find_class(name))
+                return child;
+        return 0;
     }
 
     // The runs of rows of the viewer's client area, the Close button's rows left out, that

@@ -95,7 +95,7 @@ done
 # The manual page tells of every option that --help does.
 check "--help for the manual page" 0 "$render" --help
 for option in $(grep -o -- '--[a-z-]*' "$work/out" | sort -u); do
-    grep -q -- "^\.B[IR]* .*${option//-/\\\\-}" "$(dirname "$0")/../../docs/morvelle-render.1" ||
+    grep -q -- "^\.B[IR]* .*${option//-/\\\\-}" "$(dirname "$0")/../../docs/morvelle-render.1.in" ||
         { echo "FAIL: the manual page does not tell of $option"; failures=$((failures + 1)); }
 done
 version=$(sed -n 's/^project(morvelle VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")

@@ -343,6 +343,16 @@ std::optional<InputEvent> SdlDisplay::translate(const SDL_Event& event) {
             m_last_pointer = {input.x, input.y};
             return input;
         }
+        case SDL_MOUSEWHEEL:
+            // At the pointer; SDL reports a "natural" wheel flipped, so that up means up.
+            input.kind = InputEvent::Kind::Wheel;
+            input.wheel = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y
+                                                                         : event.wheel.y;
+            if (input.wheel == 0)
+                return std::nullopt;
+            input.x = m_last_pointer.x;
+            input.y = m_last_pointer.y;
+            return input;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:

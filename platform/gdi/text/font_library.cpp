@@ -3,11 +3,14 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <utility>
 #include <string_view>
 
 #include "gdi/text/cp1252.h"
@@ -17,6 +20,8 @@ namespace win16::detail {
 
 namespace {
 
+// The family of the faces, as fontconfig names it.
+constexpr char kFamily[] = "Helvetica";
 // The point sizes the family comes in; at 75 dpi a point is about a pixel.
 constexpr const char* kSizes[] = {"08", "10", "12", "14", "18", "24"};
 
@@ -59,12 +64,92 @@ std::vector<std::filesystem::path> FontLibrary::debian_folders() {
     return {"/usr/share/fonts/X11/75dpi", "/usr/share/fonts/X11/100dpi"};
 }
 
+std::vector<std::vector<std::filesystem::path>> FontLibrary::faces_in(
+    const std::vector<std::filesystem::path>& folders) {
+    std::vector<std::vector<std::filesystem::path>> sets;
+    for (const auto& folder : folders) {
+        std::vector<std::filesystem::path>& set = sets.emplace_back();
+        for (const char* weight : {"R", "B"})
+            // The files without a character-set suffix are indexed by Unicode.
+            for (const char* size : kSizes)
+                set.push_back(folder / (std::string("helv") + weight + size + ".pcf.gz"));
+    }
+    return sets;
+}
+
+std::vector<std::filesystem::path> FontLibrary::fontconfig_faces() {
+    FcConfig* config = FcInitLoadConfig();
+    if (!config)
+        return {};
+    // Systems often reject bitmap faces from their font lists; this family is accepted again
+    // for us alone, in our own copy of the configuration.
+    const std::string accept_family = std::string("<fontconfig><selectfont><acceptfont><pattern>") +
+                                      "<patelt name=\"family\"><string>" + kFamily +
+                                      "</string></patelt></pattern></acceptfont></selectfont>" +
+                                      "</fontconfig>";
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* wanted =
+        FcObjectSetBuild(FC_FILE, FC_PIXEL_SIZE, FC_WEIGHT, FC_CHARSET, static_cast<char*>(nullptr));
+    FcFontSet* found = nullptr;
+    if (FcConfigParseAndLoadFromMemory(
+            config, reinterpret_cast<const FcChar8*>(accept_family.c_str()), FcFalse) &&
+        FcConfigBuildFonts(config) && pattern && wanted) {
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(kFamily));
+        FcPatternAddBool(pattern, FC_SCALABLE, FcFalse);
+        FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+        found = FcFontList(config, pattern, wanted);
+    }
+
+    // For each folder, the face with the most characters for each size and weight.
+    struct Candidate {
+        std::filesystem::path file;
+        int characters = 0;
+    };
+    std::map<std::filesystem::path, std::map<std::pair<double, int>, Candidate>> folders;
+    for (int i = 0; found && i < found->nfont; ++i) {
+        const FcPattern* face = found->fonts[i];
+        FcChar8* file = nullptr;
+        double pixels = 0;
+        int weight = 0;
+        FcCharSet* characters = nullptr;
+        if (FcPatternGetString(face, FC_FILE, 0, &file) != FcResultMatch ||
+            FcPatternGetDouble(face, FC_PIXEL_SIZE, 0, &pixels) != FcResultMatch ||
+            FcPatternGetInteger(face, FC_WEIGHT, 0, &weight) != FcResultMatch ||
+            (weight != FC_WEIGHT_REGULAR && weight != FC_WEIGHT_BOLD))
+            continue;
+        const int count = FcPatternGetCharSet(face, FC_CHARSET, 0, &characters) == FcResultMatch
+                              ? static_cast<int>(FcCharSetCount(characters))
+                              : 0;
+        const std::filesystem::path path(reinterpret_cast<const char*>(file));
+        Candidate& best = folders[path.parent_path()][{pixels, weight}];
+        if (best.file.empty() || count > best.characters)
+            best = Candidate{path, count};
+    }
+    if (found)
+        FcFontSetDestroy(found);
+    if (wanted)
+        FcObjectSetDestroy(wanted);
+    if (pattern)
+        FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+
+    if (folders.empty())
+        return {};
+    auto chosen = std::find_if(folders.begin(), folders.end(),
+                               [](const auto& folder) { return folder.first.filename() == "75dpi"; });
+    if (chosen == folders.end())
+        chosen = folders.begin();
+    std::vector<std::filesystem::path> files;
+    for (const auto& [size_and_weight, candidate] : chosen->second) files.push_back(candidate.file);
+    return files;
+}
+
 FontLibrary::FontLibrary(std::unique_ptr<FreeType> freetype) : m_freetype(std::move(freetype)) {}
 
 FontLibrary::~FontLibrary() = default;
 
-std::unique_ptr<FontLibrary> FontLibrary::open(const std::vector<std::filesystem::path>& folders,
-                                               std::string& error) {
+std::unique_ptr<FontLibrary> FontLibrary::open(
+    const std::vector<std::vector<std::filesystem::path>>& sets, std::string& error) {
     auto freetype = std::make_unique<FreeType>();
     if (FT_Init_FreeType(&freetype->library) != 0) {
         freetype->library = nullptr;
@@ -72,37 +157,38 @@ std::unique_ptr<FontLibrary> FontLibrary::open(const std::vector<std::filesystem
         return nullptr;
     }
     std::unique_ptr<FontLibrary> fonts(new FontLibrary(std::move(freetype)));
-    // The first folder with any face gives them all, so the sizes come from one set.
-    for (const auto& folder : folders) {
+    for (const auto& set : sets) {
         if (!fonts->m_faces.empty())
             break;
-        for (const char* weight : {"R", "B"})
-            for (const char* size : kSizes) {
-                // The files without a character-set suffix are indexed by Unicode.
-                std::filesystem::path path =
-                    folder / (std::string("helv") + weight + size + ".pcf.gz");
-                std::error_code ignored;
-                if (!std::filesystem::exists(path, ignored))
-                    continue;
-                FT_Face ft = nullptr;
-                if (FT_New_Face(fonts->m_freetype->library, path.c_str(), 0, &ft) != 0)
-                    continue;
-                FontFace face;
-                if (ft->num_fixed_sizes > 0 && FT_Select_Size(ft, 0) == 0 &&
-                    FT_Select_Charmap(ft, FT_ENCODING_UNICODE) == 0) {
-                    face.path = path;
-                    face.em = ft->size->metrics.y_ppem;
-                    face.ascent = static_cast<int>(ft->size->metrics.ascender >> 6);
-                    face.descent = static_cast<int>(-(ft->size->metrics.descender >> 6));
-                    face.bold = *weight == 'B';
-                }
-                FT_Done_Face(ft);
-                if (face.em > 0 && face.ascent + face.descent > 0)
-                    fonts->m_faces.push_back(std::move(face));
+        for (const auto& path : set) {
+            std::error_code ignored;
+            if (!std::filesystem::exists(path, ignored))
+                continue;
+            FT_Face ft = nullptr;
+            if (FT_New_Face(fonts->m_freetype->library, path.c_str(), 0, &ft) != 0)
+                continue;
+            FontFace face;
+            if (ft->num_fixed_sizes > 0 && FT_Select_Size(ft, 0) == 0 &&
+                FT_Select_Charmap(ft, FT_ENCODING_UNICODE) == 0) {
+                face.path = path;
+                face.em = ft->size->metrics.y_ppem;
+                face.ascent = static_cast<int>(ft->size->metrics.ascender >> 6);
+                face.descent = static_cast<int>(-(ft->size->metrics.descender >> 6));
+                face.bold = (ft->style_flags & FT_STYLE_FLAG_BOLD) != 0;
             }
+            FT_Done_Face(ft);
+            if (face.em > 0 && face.ascent + face.descent > 0)
+                fonts->m_faces.push_back(std::move(face));
+        }
     }
     if (fonts->m_faces.empty()) {
-        error = "no interface font (Helvetica bitmap faces) in";
+        error = std::string("no interface font (") + kFamily +
+                " bitmap faces) known to fontconfig or in";
+        std::vector<std::filesystem::path> folders;
+        for (const auto& set : sets)
+            for (const auto& path : set)
+                if (std::find(folders.begin(), folders.end(), path.parent_path()) == folders.end())
+                    folders.push_back(path.parent_path());
         for (const auto& folder : folders) error += " " + folder.string();
         error += "; install the Debian package " + std::string(kPackage);
         return nullptr;
@@ -205,7 +291,12 @@ TextFont FontLibrary::realise(const LOGFONT& request) {
 FontLibrary& interface_fonts() {
     static std::unique_ptr<FontLibrary> fonts = [] {
         std::string error;
-        auto opened = FontLibrary::open(FontLibrary::debian_folders(), error);
+        // Fontconfig first, so that other systems' packages of the faces are found; Debian's
+        // folders when it knows none.
+        std::vector<std::vector<std::filesystem::path>> sets{FontLibrary::fontconfig_faces()};
+        for (auto& set : FontLibrary::faces_in(FontLibrary::debian_folders()))
+            sets.push_back(std::move(set));
+        auto opened = FontLibrary::open(sets, error);
         if (!opened) {
             std::fprintf(stderr, "morvelle: %s\n", error.c_str());
             std::exit(kNoFontExit);

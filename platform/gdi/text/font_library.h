@@ -58,15 +58,24 @@ struct TextFont {
 
 class FontLibrary {
   public:
-    // Where Debian installs the faces, in the order they are preferred.
+    // The family's upright regular and bold faces as fontconfig knows them, wherever the system
+    // keeps them: one folder's set (the 75-dpi one when there are more, as the sizes were chosen
+    // for it), the file with the most characters for each size and weight. Empty without any.
+    static std::vector<std::filesystem::path> fontconfig_faces();
+    // Where Debian installs the faces, in the order they are preferred: the fallback when
+    // fontconfig knows none.
     static std::vector<std::filesystem::path> debian_folders();
+    // The family's face files in each folder, as Debian names them: one set for each folder.
+    static std::vector<std::vector<std::filesystem::path>> faces_in(
+        const std::vector<std::filesystem::path>& folders);
     // The package that brings them, for the message when none is found.
     static constexpr const char* kPackage = "xfonts-75dpi";
 
-    // Finds the faces in `folders`. Returns null, with `error` saying what is missing and which
-    // package to install, when no face of the family is there.
-    static std::unique_ptr<FontLibrary> open(const std::vector<std::filesystem::path>& folders,
-                                             std::string& error);
+    // Reads the faces of the first of `sets` that has any, so that the sizes come from one set.
+    // Returns null, with `error` saying where it looked and which package to install, when no
+    // face of the family is there.
+    static std::unique_ptr<FontLibrary> open(
+        const std::vector<std::vector<std::filesystem::path>>& sets, std::string& error);
     ~FontLibrary();
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;

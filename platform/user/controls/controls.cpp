@@ -15,6 +15,7 @@ void register_control_classes() {
         {"button", controls::ButtonProc},
         {"static", controls::StaticProc},
         {"edit", controls::EditProc},
+        {"scrollbar", controls::ScrollBarProc},
     };
     for (const Entry& entry : kClasses) {
         // The controls paint every pixel they own, so the classes have no background brush.

@@ -1,4 +1,4 @@
-// The system's control classes: "button", "static" and "edit". They are window procedures
+// The system's control classes: "button", "static", "edit" and "scrollbar". They are window procedures
 // written against win16.h, which a host registers for every program once its platform is
 // installed, and the few drawing and notification helpers they share.
 #pragma once
@@ -17,6 +17,11 @@ namespace controls {
 LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ScrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The state of a scroll bar control, for the scroll calls; null for any other window.
+struct ScrollBar;
+ScrollBar* scroll_bar_of(HWND window);
 
 // The kinds of control that WM_CTLCOLOR names in the high word of lParam.
 constexpr WORD CTLCOLOR_EDIT = 1;

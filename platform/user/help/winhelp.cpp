@@ -5,7 +5,8 @@
 // a modal dialog's included, since every loop dispatches to every window. There is at most one;
 // a second HELP_CONTEXT shows its topic in the same window. The window is sized to its topic:
 // a fixed width, and the height of the title, the text wrapped to that width and the Close
-// button, up to the height of the screen (the text is cut below that).
+// button, up to the height of the screen. Text taller than that scrolls by lines: a scroll bar
+// beside it, the arrow keys, PgUp and PgDn, Home and End, and the mouse wheel.
 //
 // Sections: where help files are; the viewer window; WinHelp.
 #include <win16.h>
@@ -15,8 +16,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "user/controls/controls.h"
 #include "user/help/help_file.h"
@@ -26,9 +29,6 @@
 #ifndef MORVELLE_INSTALLED_HELP_DIR
 #error "MORVELLE_INSTALLED_HELP_DIR must name the installed data folder"
 #endif
-#ifndef MORVELLE_SOURCE_HELP_DIR
-#error "MORVELLE_SOURCE_HELP_DIR must name the source tree's program/resources/help"
-#endif
 
 using namespace win16::detail;
 
@@ -36,19 +36,41 @@ namespace {
 
 // --- Where help files are --------------------------------------------------------------------
 
-// A name with a folder is used as it is. Otherwise the file is in $MORVELLE_HELP_DIR when that is
-// set; else in the installed data folder when it is there; else in the source tree, so that a
-// build that was never installed finds its help.
-std::filesystem::path locate_help_file(std::string_view name) {
+// The folders a help file named without a folder is looked for in, in order. An explicit
+// $MORVELLE_HELP_DIR is the only one while it is set, as a user who sets it expects. Otherwise the
+// data folder beside the executable: share/morvelle in the executable's folder or the nearest one
+// above it, which is <exe>/../share/morvelle once installed anywhere and the build's own copy in a
+// build tree (the build puts it at <build>/share/morvelle); then the data folder of the prefix the
+// program was built for.
+std::vector<std::filesystem::path> help_folders() {
+    if (const char* folder = std::getenv("MORVELLE_HELP_DIR"); folder && *folder)
+        return {std::filesystem::path(folder)};
+    std::vector<std::filesystem::path> folders;
+    std::error_code failed;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", failed);
+    if (!failed)
+        for (std::filesystem::path above = executable.parent_path();; above = above.parent_path()) {
+            folders.push_back(above / "share" / "morvelle");
+            if (above == above.parent_path())
+                break;
+        }
+    folders.emplace_back(MORVELLE_INSTALLED_HELP_DIR);
+    return folders;
+}
+
+// The file to read, or none, with `looked_in` naming the places tried. A name with a folder is
+// used as it is.
+std::optional<std::filesystem::path> locate_help_file(std::string_view name, std::string& looked_in) {
     if (name.find('/') != std::string_view::npos)
         return std::filesystem::path(name);
-    if (const char* folder = std::getenv("MORVELLE_HELP_DIR"); folder && *folder)
-        return std::filesystem::path(folder) / name;
-    std::filesystem::path installed = std::filesystem::path(MORVELLE_INSTALLED_HELP_DIR) / name;
-    std::error_code ignored;
-    if (std::filesystem::exists(installed, ignored))
-        return installed;
-    return std::filesystem::path(MORVELLE_SOURCE_HELP_DIR) / name;
+    for (const std::filesystem::path& folder : help_folders()) {
+        std::filesystem::path candidate = folder / name;
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(candidate, ignored))
+            return candidate;
+        looked_in += (looked_in.empty() ? "" : ", ") + folder.string();
+    }
+    return std::nullopt;
 }
 
 // --- The viewer window -----------------------------------------------------------------------
@@ -72,6 +94,8 @@ constexpr UINT kTextFormat = DT_LEFT | DT_WORDBREAK | DT_NOPREFIX;
 constexpr int kTextHeight = -11;
 constexpr int kTitleHeight = -16;
 constexpr char kFaceName[] = "MS Sans Serif";
+constexpr int kScrollBarWidth = 17;  // the system's scroll bar, its black lines included
+constexpr int kScrollBarGap = 4;     // between the text and its scroll bar
 
 struct Viewer {
     HelpTopic topic;
@@ -79,9 +103,18 @@ struct Viewer {
     HFONT title_font = 0;
     HFONT text_font = 0;
     HWND close_button = 0;
+    HWND scroll_bar = 0;
     WindowManager* windows = nullptr;  // the window manager the viewer was shown by
     RECT title_rect{0, 0, 0, 0};  // client coordinates
     RECT text_rect{0, 0, 0, 0};
+    // Scrolling, in lines of the text font: the whole text, what the text area shows, and the
+    // first line it shows. The text scrolls when it has more lines than show.
+    int line_height = 1;
+    int lines = 0;
+    int lines_shown = 0;
+    int top_line = 0;
+
+    int last_top_line() const { return std::max(lines - lines_shown, 0); }
 };
 
 // The state of each viewer window, from WM_CREATE to WM_NCDESTROY.
@@ -130,8 +163,16 @@ void refresh_below(WindowManager& windows, HWND viewer, const Rect& area) {
     }
 }
 
-// Places the title, the text and the Close button for the viewer's topic, and returns the
-// client height that holds them, at most `max_height`.
+// The height of `text` wrapped to `width` in the context's font.
+int text_height_at(HDC dc, const std::string& text, int width) {
+    if (text.empty())
+        return 0;
+    RECT measured{kMargin, 0, to16(kMargin + width), 0};
+    return DrawText(dc, text.c_str(), -1, &measured, DT_CALCRECT | kTextFormat);
+}
+
+// Places the title, the text, its scroll bar when it needs one and the Close button for the
+// viewer's topic, and returns the client height that holds them, at most `max_height`.
 int lay_out(Viewer& viewer, int max_height) {
     HDC screen = GetDC(0);
     HGDIOBJ old_font = SelectObject(screen, viewer.title_font);
@@ -141,24 +182,43 @@ int lay_out(Viewer& viewer, int max_height) {
     const int title_height =
         DrawText(screen, viewer.topic.title.c_str(), -1, &measured, DT_CALCRECT | kTextFormat);
     SelectObject(screen, viewer.text_font);
-    measured = RECT{kMargin, 0, to16(right), 0};
-    const int text_height = viewer.text.empty() ? 0
-                                                : DrawText(screen, viewer.text.c_str(), -1,
-                                                           &measured, DT_CALCRECT | kTextFormat);
+    TEXTMETRIC metrics{};
+    GetTextMetrics(screen, &metrics);
+    viewer.line_height = std::max<int>(metrics.tmHeight, 1);
+    const int text_top = kMargin + title_height + kTitleGap;
+    const int room = std::max(max_height - text_top - kMargin - kButtonHeight - kMargin, 0);
+    int text_right = right;
+    int text_height = text_height_at(screen, viewer.text, text_right - kMargin);
+    const bool scrolls = text_height > room;
+    if (scrolls) {
+        // Narrower for the scroll bar, so wrapped again; the area shows whole lines.
+        text_right = right - kScrollBarWidth - kScrollBarGap;
+        text_height = text_height_at(screen, viewer.text, text_right - kMargin);
+    }
     SelectObject(screen, old_font);
     ReleaseDC(0, screen);
 
-    const int text_top = kMargin + title_height + kTitleGap;
-    const int wanted = text_top + text_height + kMargin + kButtonHeight + kMargin;
+    viewer.lines = (text_height + viewer.line_height - 1) / viewer.line_height;
+    viewer.lines_shown = scrolls ? room / viewer.line_height : viewer.lines;
+    viewer.top_line = std::min(viewer.top_line, viewer.last_top_line());
+    const int shown_height = scrolls ? viewer.lines_shown * viewer.line_height : text_height;
+    const int wanted = text_top + shown_height + kMargin + kButtonHeight + kMargin;
     const int height = std::max(std::min(wanted, max_height), 0);
     const int button_top = height - kMargin - kButtonHeight;
     const int text_bottom =
-        std::max(std::min(text_top + text_height, button_top - kMargin), text_top);
+        std::max(std::min(text_top + shown_height, button_top - kMargin), text_top);
     viewer.title_rect =
         RECT{kMargin, kMargin, to16(right), to16(std::min(kMargin + title_height, text_bottom))};
-    viewer.text_rect = RECT{kMargin, to16(text_top), to16(right), to16(text_bottom)};
+    viewer.text_rect = RECT{kMargin, to16(text_top), to16(text_right), to16(text_bottom)};
     MoveWindow(viewer.close_button, kClientWidth - kMargin - kButtonWidth, button_top, kButtonWidth,
                kButtonHeight, TRUE);
+    if (scrolls) {
+        MoveWindow(viewer.scroll_bar, right - kScrollBarWidth, text_top, kScrollBarWidth,
+                   text_bottom - text_top, FALSE);
+        SetScrollRange(viewer.scroll_bar, SB_CTL, 0, viewer.last_top_line(), FALSE);
+        SetScrollPos(viewer.scroll_bar, SB_CTL, viewer.top_line, FALSE);
+    }
+    ShowWindow(viewer.scroll_bar, scrolls ? SW_SHOWNORMAL : SW_HIDE);
     return height;
 }
 
@@ -170,15 +230,77 @@ void paint(HWND window, const Viewer& viewer) {
     HGDIOBJ old_font = SelectObject(dc, viewer.title_font);
     RECT place = viewer.title_rect;
     DrawText(dc, viewer.topic.title.c_str(), -1, &place, kTextFormat);
-    SelectObject(dc, viewer.text_font);
-    place = viewer.text_rect;
-    DrawText(dc, viewer.text.c_str(), -1, &place, kTextFormat);
     SelectObject(dc, old_font);
+    // The text is drawn whole into a bitmap of the text area, moved up by the lines scrolled
+    // past, so that nothing of it lands above the area.
+    const int width = viewer.text_rect.right - viewer.text_rect.left;
+    const int height = viewer.text_rect.bottom - viewer.text_rect.top;
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max(width, 1), std::max(height, 1));
+    if (memory && bitmap) {
+        HGDIOBJ old_bitmap = SelectObject(memory, bitmap);
+        RECT area{0, 0, to16(width), to16(height)};
+        HBRUSH background = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+        FillRect(memory, &area, background);
+        DeleteObject(background);
+        SetBkMode(memory, TRANSPARENT);
+        SetTextColor(memory, GetSysColor(COLOR_WINDOWTEXT));
+        HGDIOBJ old_text_font = SelectObject(memory, viewer.text_font);
+        RECT text{0, to16(-viewer.top_line * viewer.line_height), to16(width), to16(height)};
+        DrawText(memory, viewer.text.c_str(), -1, &text, kTextFormat);
+        SelectObject(memory, old_text_font);
+        BitBlt(dc, viewer.text_rect.left, viewer.text_rect.top, width, height, memory, 0, 0,
+               SRCCOPY);
+        SelectObject(memory, old_bitmap);
+    }
+    if (bitmap)
+        DeleteObject(bitmap);
+    if (memory)
+        DeleteDC(memory);
     EndPaint(window, &paint);
 }
 
+// Shows the text from `line` on, within what there is to show.
+void scroll_to(HWND window, Viewer& viewer, int line) {
+    line = std::clamp(line, 0, viewer.last_top_line());
+    if (line == viewer.top_line)
+        return;
+    viewer.top_line = line;
+    SetScrollPos(viewer.scroll_bar, SB_CTL, line, TRUE);
+    InvalidateRect(window, &viewer.text_rect, FALSE);
+}
+
+// Where a scroll code takes the text; `thumb` is the scroll bar's position for its codes.
+int line_for(const Viewer& viewer, WPARAM code, int thumb) {
+    switch (code) {
+        case SB_LINEUP: return viewer.top_line - 1;
+        case SB_LINEDOWN: return viewer.top_line + 1;
+        case SB_PAGEUP: return viewer.top_line - std::max(viewer.lines_shown - 1, 1);
+        case SB_PAGEDOWN: return viewer.top_line + std::max(viewer.lines_shown - 1, 1);
+        case SB_TOP: return 0;
+        case SB_BOTTOM: return viewer.last_top_line();
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: return thumb;
+        default: return viewer.top_line;
+    }
+}
+
+// The keys that scroll the text, as the scroll codes they stand for; -1 for any other key.
+int scroll_code_of_key(WPARAM key) {
+    switch (key) {
+        case VK_UP: return static_cast<int>(SB_LINEUP);
+        case VK_DOWN: return static_cast<int>(SB_LINEDOWN);
+        case VK_PRIOR: return static_cast<int>(SB_PAGEUP);
+        case VK_NEXT: return static_cast<int>(SB_PAGEDOWN);
+        case VK_HOME: return static_cast<int>(SB_TOP);
+        case VK_END: return static_cast<int>(SB_BOTTOM);
+        default: return -1;
+    }
+}
+
 LRESULT CloseButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_KEYDOWN && (wParam == VK_ESCAPE || wParam == VK_RETURN))
+    if (message == WM_KEYDOWN &&
+        (wParam == VK_ESCAPE || wParam == VK_RETURN || scroll_code_of_key(wParam) >= 0))
         return SendMessage(GetParent(button), message, wParam, lParam);
     return controls::ButtonProc(button, message, wParam, lParam);
 }
@@ -191,7 +313,9 @@ LRESULT ViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         viewer.close_button = CreateWindowEx(
             0, kCloseClass, "Close", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0,
             kButtonWidth, kButtonHeight, window, static_cast<HMENU>(kCloseId), 0, nullptr);
-        if (!viewer.close_button) {
+        viewer.scroll_bar = CreateWindowEx(0, "scrollbar", "", WS_CHILD | SBS_VERT, 0, 0,
+                                           kScrollBarWidth, 0, window, 0, 0, nullptr);
+        if (!viewer.close_button || !viewer.scroll_bar) {
             DeleteObject(viewer.title_font);
             DeleteObject(viewer.text_font);
             return -1;
@@ -215,6 +339,11 @@ LRESULT ViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_KEYDOWN:
             if (wParam == VK_ESCAPE || wParam == VK_RETURN)
                 PostMessage(window, WM_CLOSE, 0, 0);
+            else if (const int code = scroll_code_of_key(wParam); code >= 0)
+                scroll_to(window, *viewer, line_for(*viewer, static_cast<WPARAM>(code), 0));
+            return 0;
+        case WM_VSCROLL:
+            scroll_to(window, *viewer, line_for(*viewer, wParam, LOWORD(static_cast<DWORD>(lParam))));
             return 0;
         case WM_COMMAND:
             // Closing waits for the loop, so the button is not destroyed inside its own click.
@@ -280,7 +409,14 @@ bool read_topic(LPCSTR help_file, DWORD number, HelpTopic& topic) {
         return false;
     }
     try {
-        const std::filesystem::path path = locate_help_file(help_file);
+        std::string looked_in;
+        const std::optional<std::filesystem::path> located = locate_help_file(help_file, looked_in);
+        if (!located) {
+            std::fprintf(stderr, "WinHelp: help file \"%s\" not found; looked in %s\n", help_file,
+                         looked_in.c_str());
+            return false;
+        }
+        const std::filesystem::path& path = *located;
         const HelpFile file = HelpFile::load(path);
         const HelpTopic* found = file.find(number);
         if (!found) {
@@ -315,6 +451,7 @@ bool show_topic(WindowManager& windows, HWND caller, LPCSTR help_file, DWORD num
         return false;
     viewer->windows = &windows;
     viewer->topic = std::move(topic);
+    viewer->top_line = 0;
     viewer->text = viewer->topic.text();
     SetWindowText(window, (viewer->topic.title + kCaptionEnd).c_str());
 

@@ -624,9 +624,26 @@ TEST_F(PaperFixture, FillRectTakesASystemColourNumberPlusOneAsABrush) {
 
 // --- Without the font ------------------------------------------------------------------------
 
+TEST(FontLibraryTest, FontconfigFindsTheUnicodeFacesOfOneFolderAtEachSizeAndWeight) {
+    // The machine the tests run on has the faces installed (xfonts-75dpi), where fontconfig
+    // knows them although the system's configuration rejects bitmap faces.
+    const auto faces = win16::detail::FontLibrary::fontconfig_faces();
+    ASSERT_EQ(faces.size(), 12u) << "six sizes, regular and bold";
+    for (const auto& face : faces) {
+        EXPECT_EQ(face.parent_path(), faces[0].parent_path()) << face;
+        EXPECT_EQ(face.filename().string().find("ISO8859"), std::string::npos)
+            << face << ": the file indexed by Unicode has more characters";
+    }
+    std::string error;
+    auto fonts = win16::detail::FontLibrary::open({faces}, error);
+    ASSERT_NE(fonts, nullptr) << error;
+    EXPECT_EQ(fonts->faces().size(), 12u);
+}
+
 TEST(FontLibraryTest, MissingFacesNameThePackageToInstall) {
     std::string error;
-    auto fonts = win16::detail::FontLibrary::open({"/nonexistent/morvelle-fonts"}, error);
+    auto fonts = win16::detail::FontLibrary::open(
+        win16::detail::FontLibrary::faces_in({"/nonexistent/morvelle-fonts"}), error);
     EXPECT_EQ(fonts, nullptr);
     EXPECT_NE(error.find("xfonts-75dpi"), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";

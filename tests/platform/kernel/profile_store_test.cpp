@@ -80,6 +80,8 @@ TEST(ProfileStoreLocate, BareNamesGoToConfigFolderOthersAsGiven) {
 
 class ProfileStoreDisk : public testing::Test {
   protected:
+    // Locks go beside the files unless a test gives a runtime folder.
+    ProfileStoreDisk() { ::unsetenv("XDG_RUNTIME_DIR"); }
     TempFolder temp;
     std::filesystem::path dir = temp.path() / "cfg";
     ProfileStore store{dir};
@@ -113,6 +115,33 @@ TEST_F(ProfileStoreDisk, NewFileAndFoldersArePrivate) {
     EXPECT_EQ(mode_of(temp.path() / "a" / "b"), 0700u);
     EXPECT_EQ(mode_of(deep), 0700u);
     EXPECT_EQ(names_in(deep), (std::set<std::string>{"control.ini", "control.ini.lock"}));
+}
+
+TEST_F(ProfileStoreDisk, LocksLiveInTheRuntimeFolderWhenThereIsOne) {
+    ::umask(0);
+    const std::filesystem::path runtime = temp.path() / "run";
+    std::filesystem::create_directory(runtime);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ASSERT_TRUE(store.update("control.ini", append("[s]\nk=v\n")));
+    EXPECT_EQ(names_in(dir), (std::set<std::string>{"control.ini"}));
+    EXPECT_EQ(mode_of(runtime / "morvelle"), 0700u);
+    const std::set<std::string> locks = names_in(runtime / "morvelle");
+    ASSERT_EQ(locks.size(), 1u);
+    EXPECT_EQ(locks.begin()->rfind("control.ini.", 0), 0u) << *locks.begin();
+
+    // The same file written through a link takes the same lock; another file takes its own.
+    const std::filesystem::path other = temp.path() / "other";
+    std::filesystem::create_directory(other);
+    std::filesystem::create_symlink(file, other / "control.ini");
+    ASSERT_TRUE(ProfileStore(other).update("control.ini", append("j=w\n")));
+    EXPECT_EQ(names_in(runtime / "morvelle"), locks);
+    ASSERT_TRUE(ProfileStore(other).update("second.ini", append("[s]\n")));
+    EXPECT_EQ(names_in(runtime / "morvelle").size(), 2u);
+
+    // A runtime folder that is not a path from the root is not used.
+    ::setenv("XDG_RUNTIME_DIR", "relative", 1);
+    ASSERT_TRUE(store.update("third.ini", append("[s]\n")));
+    EXPECT_TRUE(std::filesystem::exists(dir / "third.ini.lock"));
 }
 
 TEST_F(ProfileStoreDisk, ExistingFileKeepsItsMode) {

@@ -185,7 +185,7 @@ TEST(WinHelpTest, FailsAndShowsNothingWhenTheTopicCannotBeShown) {
     }
 }
 
-TEST(WinHelpTest, FindsHelpFilesByFolderThenEnvironmentThenWhereTheyAreInstalled) {
+TEST(WinHelpTest, FindsHelpFilesByFolderThenEnvironmentThenBesideTheExecutable) {
     HelpScreen s;
     // A name with a folder is used as it is.
     const std::filesystem::path elsewhere = s.run().config_dir() / "elsewhere.hlp";
@@ -193,13 +193,26 @@ TEST(WinHelpTest, FindsHelpFilesByFolderThenEnvironmentThenWhereTheyAreInstalled
     EXPECT_NE(WinHelp(0, elsewhere.c_str(), HELP_CONTEXT, 4), 0);
     ASSERT_EQ(s.top_levels().size(), 1u);
     EXPECT_THAT(window_text(s.top_levels()[0]), HasSubstr("Elsewhere"));
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(WinHelp(0, "elsewhere.hlp", HELP_CONTEXT, 4), 0) << "not in $MORVELLE_HELP_DIR";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "WinHelp: help file \"elsewhere.hlp\" not found; looked in " + s.folder().string() +
+                  "\n");
 
     // $MORVELLE_HELP_DIR is the only place looked in while it is set.
     EXPECT_EQ(WinHelp(0, "control.hlp", HELP_CONTEXT, 9000), 0);
+    // Without it, the data folder beside the executable: the build's own copy, as no source
+    // folder is compiled in.
     unsetenv("MORVELLE_HELP_DIR");
     EXPECT_NE(WinHelp(0, "control.hlp", HELP_CONTEXT, 9000), 0);
     EXPECT_THAT(window_text(s.top_levels()[0]), HasSubstr("Password"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(WinHelp(0, "elsewhere.hlp", HELP_CONTEXT, 4), 0);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string beside =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "share/morvelle").string();
+    EXPECT_THAT(said, HasSubstr("looked in " + beside + ", ")) << said;
+    EXPECT_THAT(said, HasSubstr(", /share/morvelle, ")) << said;
 }
 
 TEST(WinHelpTest, ATopicTallerThanTheScreenKeepsTheViewerAndItsButtonOnIt) {
@@ -214,6 +227,31 @@ TEST(WinHelpTest, ATopicTallerThanTheScreenKeepsTheViewerAndItsButtonOnIt) {
     EXPECT_GE(button.top, client.top);
     EXPECT_LE(button.bottom, client.bottom);
     EXPECT_GE(s.text_lines(viewer).size(), 2u) << "the title and what text has room";
+}
+
+TEST(WinHelpTest, DraggingTheThumbScrollsAndATopicThatFitsHasNoBar) {
+    HelpScreen s(480, 200);
+    HWND viewer = s.open(2);
+    ASSERT_NE(viewer, 0);
+    HWND bar = s.scroll_bar(viewer);
+    ASSERT_TRUE(IsWindowVisible(bar));
+    int minimum = 0, maximum = 0;
+    GetScrollRange(bar, SB_CTL, &minimum, &maximum);
+    ASSERT_GT(maximum, 1);
+    // The thumb is the square below the up arrow; dragged to the bottom, the end shows.
+    const RECT rect = window_rect(bar);
+    const int thumb_y = rect.top + 17 + 8;
+    s.run().mouse_move(100, rect.left + 8, thumb_y);
+    s.run().button_down(110, rect.left + 8, thumb_y);
+    s.run().mouse_move(120, rect.left + 8, rect.bottom - 10);
+    s.run().button_up(130, rect.left + 8, rect.bottom - 10);
+    s.pump();
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), maximum);
+    EXPECT_EQ(GetCapture(), 0);
+    // The short topic in the same viewer needs no bar, and its text starts at its top again.
+    ASSERT_NE(WinHelp(0, "test.hlp", HELP_CONTEXT, 1), 0);
+    s.pump();
+    EXPECT_FALSE(IsWindowVisible(bar));
 }
 
 // --- Under a modal dialog ----------------------------------------------------------------------
