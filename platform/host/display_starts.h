@@ -13,6 +13,11 @@ namespace win16::detail {
 bool sdl_can_start(const DisplayStart& start, bool named, std::string& why_not);
 StartedDisplay start_sdl(const DisplayStart& start);
 
+// A Wayland compositor itself (platform/display/wayland): it can start where
+// $WAYLAND_DISPLAY is set.
+bool wayland_can_start(const DisplayStart& start, bool named, std::string& why_not);
+StartedDisplay start_wayland(const DisplayStart& start);
+
 // The screen in memory with no input (platform/display/headless), on the real clock: only
 // when named.
 bool headless_can_start(const DisplayStart& start, bool named, std::string& why_not);

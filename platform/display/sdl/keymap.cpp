@@ -114,13 +114,10 @@ long code_point_at(std::string_view text, size_t at, size_t& length) {
 
 // The code page 1252 byte of a code point, or kUntypableCharacter.
 char ansi_from_code_point(long code) {
-    if (code >= 0 && (code < 0x80 || (code >= 0xA0 && code <= 0xFF)))
-        return static_cast<char>(code);
-    for (int byte = 0x80; byte < 0xA0; ++byte)
-        if (cp1252_to_unicode(static_cast<uint8_t>(byte)) != 0 &&
-            static_cast<long>(cp1252_to_unicode(static_cast<uint8_t>(byte))) == code)
-            return static_cast<char>(byte);
-    return kUntypableCharacter;
+    if (code < 0)
+        return kUntypableCharacter;
+    return static_cast<char>(cp1252_from_unicode(static_cast<char32_t>(code),
+                                                 static_cast<uint8_t>(kUntypableCharacter)));
 }
 
 }  // namespace

@@ -472,22 +472,7 @@ void SdlDisplay::move_pointer(int x, int y) {
 
 void SdlDisplay::set_title(const std::string& title) {
     // The program's texts are in code page 1252; the window manager reads UTF-8.
-    std::string utf8;
-    for (unsigned char byte : title) {
-        char32_t c = cp1252_to_unicode(byte);
-        if (c == 0)
-            continue;
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-        } else if (c < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (c >> 6));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xE0 | (c >> 12));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    const std::string utf8 = utf8_from_cp1252(title);
     SDL_SetWindowTitle(m_window, utf8.c_str());
 }
 

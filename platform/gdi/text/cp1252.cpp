@@ -17,4 +17,33 @@ char32_t cp1252_to_unicode(uint8_t byte) {
     return byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : byte;
 }
 
+uint8_t cp1252_from_unicode(char32_t code, uint8_t missing) {
+    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
+        return static_cast<uint8_t>(code);
+    for (int high = 0; high < 32; ++high)
+        if (kHigh[high] != 0 && kHigh[high] == code)
+            return static_cast<uint8_t>(0x80 + high);
+    return missing;
+}
+
+std::string utf8_from_cp1252(std::string_view text) {
+    std::string utf8;
+    for (unsigned char byte : text) {
+        char32_t c = cp1252_to_unicode(byte);
+        if (c == 0)
+            continue;
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | (c >> 12));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return utf8;
+}
+
 }  // namespace win16::detail

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace win16::detail {
 
@@ -9,5 +11,11 @@ namespace win16::detail {
 // undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D). Bytes below 0x80 and from 0xA0 up are their own
 // code points, as in Latin-1.
 char32_t cp1252_to_unicode(uint8_t byte);
+
+// The code page 1252 byte of a Unicode code point; `missing` when the code page has none.
+uint8_t cp1252_from_unicode(char32_t code, uint8_t missing);
+
+// Code page 1252 text in UTF-8, as window systems take titles; undefined bytes are left out.
+std::string utf8_from_cp1252(std::string_view text);
 
 }  // namespace win16::detail

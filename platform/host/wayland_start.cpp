@@ -1,0 +1,87 @@
+// The real screen on a Wayland compositor: in saver mode every output covered over its own
+// picture, holding the instance lock; in configuration mode an ordinary window of the
+// program's size, named after its first dialog.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "display/sdl/stop_signals.h"
+#include "display/wayland/wayland_display.h"
+#include "host/display_starts.h"
+#include "host/uptime_clock.h"
+
+namespace win16::detail {
+
+namespace {
+
+// Behind the configuration dialog: the era's desktop colour.
+Surface plain_desktop(int width, int height) {
+    Surface surface(width, height);
+    const COLORREF desktop = GetSysColor(COLOR_BACKGROUND);
+    fill_rect(surface, surface.bounds(),
+              rgb_pixel(GetRValue(desktop), GetGValue(desktop), GetBValue(desktop)),
+              surface.bounds());
+    return surface;
+}
+
+// The window takes the caption of the program's first unowned window with one.
+void name_window_after_program(Platform& platform, WaylandDisplay& display) {
+    platform.on_window_shown([&platform, &display, named = false](HWND handle) mutable {
+        const Window* window = platform.windows().find(handle);
+        if (named || !window || window->is_child() || window->owner || !window->has_caption())
+            return;
+        named = true;
+        display.set_title(window->text);
+    });
+}
+
+}  // namespace
+
+bool wayland_can_start(const DisplayStart&, bool, std::string& why_not) {
+    const char* socket = std::getenv("WAYLAND_DISPLAY");
+    if (socket && *socket)
+        return true;
+    why_not = "no Wayland display: WAYLAND_DISPLAY is not set";
+    return false;
+}
+
+StartedDisplay start_wayland(const DisplayStart& start) {
+    install_stop_signals();
+    WaylandDisplayOptions options;
+    options.saver = start.saver;
+    options.window_width = start.window_width;
+    options.window_height = start.window_height;
+    if (!start.saver && !options.window_width) {
+        options.window_width = start.configuration_width;
+        options.window_height = start.configuration_height;
+    }
+    StartedDisplay started;
+    if (start.saver) {
+        try {
+            started.lock = take_instance_lock();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "morvelle: no check for a saver already running: %s\n",
+                         error.what());
+        }
+    }
+    auto fallback = [&start](int width, int height, const std::string& why) {
+        if (!start.saver)
+            return plain_desktop(width, height);
+        if (!why.empty())
+            std::fprintf(stderr, "morvelle: the screen cannot be read (%s); showing %s\n",
+                         why.c_str(),
+                         start.desktop_picture.empty() ? "the built-in desktop"
+                                                       : start.desktop_picture.c_str());
+        return fallback_desktop(start, width, height);
+    };
+    auto display = std::make_unique<WaylandDisplay>(options, fallback);
+    WaylandDisplay& shown = *display;
+    started.present_stats = &shown.stats();
+    started.platform =
+        std::make_unique<Platform>(std::move(display), std::make_unique<UptimeClock>());
+    if (!start.saver && !start.window_width)
+        name_window_after_program(*started.platform, shown);
+    return started;
+}
+
+}  // namespace win16::detail
