@@ -38,7 +38,8 @@ namespace win16::detail {
 namespace {
 
 constexpr uint64_t kStalePresentMs = 50;  // a present with no wait behind it draws after this
-constexpr int kCursorSize = 24;           // the pointer's size when it is shown
+constexpr int kCursorSize = 24;
+constexpr uint64_t kPointerArrivalMs = 300;  // how long the first position may take to come           // the pointer's size when it is shown
 constexpr const char* kNamespace = "morvelle";  // what the saver's layer surfaces are called
 
 uint64_t steady_ms() {
@@ -220,6 +221,7 @@ struct WaylandDisplay::State {
     wl_surface* cursor_surface = nullptr;
     uint32_t pointer_serial = 0;
     bool pointer_entered = false;
+    bool pointer_position_asked = false;
     bool pointer_visible = true;
     Cover* pointer_cover = nullptr;
     ScreenPoint last_pointer;
@@ -776,7 +778,7 @@ ScreenPoint screen_point(const Cover& cover, wl_fixed_t sx, wl_fixed_t sy) {
 }
 
 void pointer_moved_to(WaylandDisplay::State& state, ScreenPoint where) {
-    if (where.x == state.last_pointer.x && where.y == state.last_pointer.y && state.pointer_entered)
+    if (where.x == state.last_pointer.x && where.y == state.last_pointer.y)
         return;
     state.last_pointer = where;
     InputEvent input;
@@ -797,12 +799,16 @@ void pointer_enter(void* data, wl_pointer*, uint32_t serial, wl_surface* surface
     state->apply_cursor();
     if (!state->pointer_cover)
         return;
-    // The first position the saver learns: its later moves are measured from here.
+    // The first position is where the program starts from (pointer_position); after it,
+    // coming over another output is a move like any other.
     ScreenPoint where = screen_point(*state->pointer_cover, sx, sy);
-    const bool first = !state->pointer_entered;
-    state->pointer_entered = true;
-    if (first)
-        state->last_pointer = {where.x - 1, where.y};  // so that the first position is told
+    if (!state->pointer_entered) {
+        state->pointer_entered = true;
+        if (!state->pointer_position_asked) {
+            state->last_pointer = where;
+            return;
+        }
+    }
     pointer_moved_to(*state, where);
 }
 
@@ -1048,9 +1054,15 @@ void WaylandDisplay::wait_for_input(Clock& clock, std::optional<uint32_t> deadli
 }
 
 ScreenPoint WaylandDisplay::pointer_position() {
-    // Wayland tells a client where the pointer is only once it is over one of its surfaces;
-    // that first position comes as a movement (pointer_enter).
-    return m_state->last_pointer;
+    // Wayland tells a client where the pointer is only once it is over one of its surfaces:
+    // the surfaces are shown and the pointer's arrival waited for, a little.
+    State& state = *m_state;
+    state.show_once();
+    const uint64_t until = steady_ms() + kPointerArrivalMs;
+    while (state.pointer && !state.pointer_entered && steady_ms() < until)
+        state.dispatch(static_cast<int>(until - steady_ms()));
+    state.pointer_position_asked = true;
+    return state.last_pointer;
 }
 
 void WaylandDisplay::show_pointer(bool visible) {
