@@ -37,11 +37,13 @@ void name_window_after_program(Platform& platform, WaylandDisplay& display) {
 
 }  // namespace
 
-bool wayland_can_start(const DisplayStart&, bool, std::string& why_not) {
+bool wayland_can_start(const DisplayStart&, bool named, std::string& why_not) {
     const char* socket = std::getenv("WAYLAND_DISPLAY");
     if (socket && *socket)
         return true;
-    why_not = "no Wayland display: WAYLAND_DISPLAY is not set";
+    // Outside a Wayland session the other displays say why they cannot start.
+    if (named)
+        why_not = "no Wayland display: WAYLAND_DISPLAY is not set";
     return false;
 }
 

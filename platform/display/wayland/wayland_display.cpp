@@ -738,14 +738,12 @@ void keyboard_key(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key,
         return;
     const xkb_keycode_t code = key + 8;  // xkb counts from 8, as X11 does
     const xkb_keysym_t sym = xkb_state_key_get_one_sym(state->key_state, code);
-    const bool num_lock = xkb_state_mod_name_is_active(state->key_state, XKB_MOD_NAME_NUM,
-                                                       XKB_STATE_MODS_EFFECTIVE) > 0;
     const bool control = xkb_state_mod_name_is_active(state->key_state, XKB_MOD_NAME_CTRL,
                                                       XKB_STATE_MODS_EFFECTIVE) > 0;
     InputEvent input;
     input.kind = pressed == WL_KEYBOARD_KEY_STATE_PRESSED ? InputEvent::Kind::KeyDown
                                                           : InputEvent::Kind::KeyUp;
-    input.virtual_key = virtual_key_for_xkb(sym, key, num_lock);
+    input.virtual_key = virtual_key_for_xkb(sym, key);
     if (input.kind == InputEvent::Kind::KeyDown)
         input.character = character_for_xkb(xkb_state_key_get_utf32(state->key_state, code),
                                             input.virtual_key, control);

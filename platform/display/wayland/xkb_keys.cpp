@@ -16,61 +16,47 @@ namespace {
 constexpr uint16_t kVkUnknown = 0xFF;
 constexpr uint16_t kVkNumpad0 = 0x60;
 constexpr uint16_t kVkF1 = 0x70;
-constexpr uint16_t kVkDecimal = 0x6E;
-constexpr uint16_t kVkDelete = 0x2E;
+
+// Keys known by what they are: the layout cannot move them, and a keymap made up by a
+// program (as virtual keyboards make them) puts them on any code.
+struct SymKey {
+    uint32_t keysym;
+    uint16_t vk;
+};
+
+constexpr SymKey kBySym[] = {
+    {XKB_KEY_Return, 0x0D},      {XKB_KEY_Escape, 0x1B},      {XKB_KEY_BackSpace, 0x08},
+    {XKB_KEY_Tab, 0x09},         {XKB_KEY_ISO_Left_Tab, 0x09}, {XKB_KEY_space, 0x20},
+    {XKB_KEY_Caps_Lock, 0x14},   {XKB_KEY_Print, 0x2C},       {XKB_KEY_Scroll_Lock, 0x91},
+    {XKB_KEY_Pause, 0x13},       {XKB_KEY_Insert, 0x2D},      {XKB_KEY_Home, 0x24},
+    {XKB_KEY_Prior, 0x21},       {XKB_KEY_Delete, 0x2E},      {XKB_KEY_End, 0x23},
+    {XKB_KEY_Next, 0x22},        {XKB_KEY_Right, 0x27},       {XKB_KEY_Left, 0x25},
+    {XKB_KEY_Down, 0x28},        {XKB_KEY_Up, 0x26},          {XKB_KEY_Num_Lock, 0x90},
+    {XKB_KEY_KP_Divide, 0x6F},   {XKB_KEY_KP_Multiply, 0x6A}, {XKB_KEY_KP_Subtract, 0x6D},
+    {XKB_KEY_KP_Add, 0x6B},      {XKB_KEY_KP_Enter, 0x0D},    {XKB_KEY_KP_Decimal, 0x6E},
+    {XKB_KEY_KP_Separator, 0x6E},
+    // The keypad without Num Lock moves the caret, as the keys beside it do.
+    {XKB_KEY_KP_Insert, 0x2D},   {XKB_KEY_KP_End, 0x23},      {XKB_KEY_KP_Down, 0x28},
+    {XKB_KEY_KP_Next, 0x22},     {XKB_KEY_KP_Left, 0x25},     {XKB_KEY_KP_Begin, 0x0C},
+    {XKB_KEY_KP_Right, 0x27},    {XKB_KEY_KP_Home, 0x24},     {XKB_KEY_KP_Up, 0x26},
+    {XKB_KEY_KP_Prior, 0x21},    {XKB_KEY_KP_Delete, 0x2E},
+    {XKB_KEY_Menu, 0x5D},        {XKB_KEY_Control_L, 0x11},   {XKB_KEY_Control_R, 0x11},
+    {XKB_KEY_Shift_L, 0x10},     {XKB_KEY_Shift_R, 0x10},     {XKB_KEY_Alt_L, 0x12},
+    {XKB_KEY_Alt_R, 0x12},       {XKB_KEY_ISO_Level3_Shift, 0x12},
+    {XKB_KEY_Super_L, 0x5B},     {XKB_KEY_Super_R, 0x5C},     {XKB_KEY_Help, 0x2F},
+    {XKB_KEY_Select, 0x29},      {XKB_KEY_Execute, 0x2B},     {XKB_KEY_Clear, 0x0C},
+};
 
 // Linux input codes (linux/input-event-codes.h) of the keys whose place decides.
-constexpr uint32_t kEvdevF1 = 59;   // to F10 at 68
-constexpr uint32_t kEvdevF11 = 87;  // F12 at 88
-constexpr uint32_t kEvdevF13 = 183;  // to F24 at 194
 constexpr uint32_t kEvdevDigit1 = 2;  // to 0 at 11
-constexpr uint32_t kEvdevKeypadPoint = 83;
 
 struct CodeKey {
     uint32_t evdev;
     uint16_t vk;
 };
 
-// Keys whose code does not depend on the layout.
+// Punctuation, by its place on a US keyboard.
 constexpr CodeKey kByCode[] = {
-    {28, 0x0D},   // Enter
-    {1, 0x1B},    // Escape
-    {14, 0x08},   // Backspace
-    {15, 0x09},   // Tab
-    {57, 0x20},   // space
-    {58, 0x14},   // Caps Lock
-    {99, 0x2C},   // Print Screen
-    {70, 0x91},   // Scroll Lock
-    {119, 0x13},  // Pause
-    {110, 0x2D},  // Insert
-    {102, 0x24},  // Home
-    {104, 0x21},  // Page Up
-    {111, 0x2E},  // Delete
-    {107, 0x23},  // End
-    {109, 0x22},  // Page Down
-    {106, 0x27},  // Right
-    {105, 0x25},  // Left
-    {108, 0x28},  // Down
-    {103, 0x26},  // Up
-    {69, 0x90},   // Num Lock
-    {98, 0x6F},   // keypad /
-    {55, 0x6A},   // keypad *
-    {74, 0x6D},   // keypad -
-    {78, 0x6B},   // keypad +
-    {96, 0x0D},   // keypad Enter
-    {127, 0x5D},  // Compose, the application key
-    {29, 0x11},   // left Ctrl
-    {97, 0x11},   // right Ctrl
-    {42, 0x10},   // left Shift
-    {54, 0x10},   // right Shift
-    {56, 0x12},   // left Alt
-    {100, 0x12},  // right Alt (AltGr)
-    {125, 0x5B},  // left Windows key
-    {126, 0x5C},  // right Windows key
-    {139, 0x5D},  // Menu
-    {138, 0x2F},  // Help
-    {353, 0x29},  // Select
-    // Punctuation, by its place on a US keyboard.
     {39, 0xBA},  // ;
     {13, 0xBB},  // =
     {51, 0xBC},  // ,
@@ -84,12 +70,6 @@ constexpr CodeKey kByCode[] = {
     {40, 0xDE},  // '
     {86, 0xE2},  // the key beside left Shift on ISO keyboards
 };
-
-// The keypad's keys 0 to 9 by place, and what they are without Num Lock: they move the
-// caret, as the keys beside them do.
-constexpr std::array<uint32_t, 10> kEvdevKeypadDigits = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73};
-constexpr std::array<uint16_t, 10> kKeypadNavigation = {0x2D, 0x23, 0x28, 0x22, 0x25,
-                                                        0x0C, 0x27, 0x24, 0x26, 0x21};
 
 // The letter keys by place, A to Z on a US keyboard.
 constexpr std::array<uint32_t, 26> kEvdevLetters = {30, 48, 46, 32, 18, 33, 34, 35, 23,
@@ -117,24 +97,20 @@ char control_character(uint16_t virtual_key, bool control) {
 
 }  // namespace
 
-uint16_t virtual_key_for_xkb(uint32_t keysym, uint32_t evdev_code, bool num_lock) {
+uint16_t virtual_key_for_xkb(uint32_t keysym, uint32_t evdev_code) {
     if (keysym >= XKB_KEY_a && keysym <= XKB_KEY_z)
         return static_cast<uint16_t>('A' + (keysym - XKB_KEY_a));
     if (keysym >= XKB_KEY_A && keysym <= XKB_KEY_Z)
         return static_cast<uint16_t>(keysym);
     if (keysym >= XKB_KEY_0 && keysym <= XKB_KEY_9)
         return static_cast<uint16_t>(keysym);
-    if (evdev_code >= kEvdevF1 && evdev_code < kEvdevF1 + 10)
-        return static_cast<uint16_t>(kVkF1 + (evdev_code - kEvdevF1));
-    if (evdev_code == kEvdevF11 || evdev_code == kEvdevF11 + 1)
-        return static_cast<uint16_t>(kVkF1 + 10 + (evdev_code - kEvdevF11));
-    if (evdev_code >= kEvdevF13 && evdev_code < kEvdevF13 + 12)
-        return static_cast<uint16_t>(kVkF1 + 12 + (evdev_code - kEvdevF13));
-    for (size_t digit = 0; digit < kEvdevKeypadDigits.size(); ++digit)
-        if (kEvdevKeypadDigits[digit] == evdev_code)
-            return num_lock ? static_cast<uint16_t>(kVkNumpad0 + digit) : kKeypadNavigation[digit];
-    if (evdev_code == kEvdevKeypadPoint)
-        return num_lock ? kVkDecimal : kVkDelete;
+    if (keysym >= XKB_KEY_F1 && keysym <= XKB_KEY_F24)
+        return static_cast<uint16_t>(kVkF1 + (keysym - XKB_KEY_F1));
+    if (keysym >= XKB_KEY_KP_0 && keysym <= XKB_KEY_KP_9)
+        return static_cast<uint16_t>(kVkNumpad0 + (keysym - XKB_KEY_KP_0));
+    for (const SymKey& entry : kBySym)
+        if (entry.keysym == keysym)
+            return entry.vk;
     // Letters on layouts where the key types something that is not Latin take their place.
     if (keysym >= 0x80)
         for (size_t letter = 0; letter < kEvdevLetters.size(); ++letter)

@@ -8,10 +8,11 @@
 namespace win16::detail {
 
 // The virtual-key code that Windows gives the key: `keysym` is what the layout makes of it,
-// `evdev_code` the key's place (the Wayland key code, which is xkb's less 8). Letters and
-// digits follow the layout, the rest the key's place on a US keyboard; keys that Windows has
-// no code for get 0xFF, so that they still count as input.
-uint16_t virtual_key_for_xkb(uint32_t keysym, uint32_t evdev_code, bool num_lock);
+// `evdev_code` the key's place (the Wayland key code, which is xkb's less 8). Letters, digits
+// and named keys follow the keysym (Num Lock is in it already), punctuation the key's place
+// on a US keyboard, and so do letters and digits that the layout makes type something else;
+// keys that Windows has no code for get 0xFF, so that they still count as input.
+uint16_t virtual_key_for_xkb(uint32_t keysym, uint32_t evdev_code);
 
 // The character a press types, from the Unicode character xkb gives it (0 for none): code
 // page 1252, kUntypableCharacter for what the page lacks, and for keys that type a control

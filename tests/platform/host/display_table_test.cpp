@@ -97,10 +97,10 @@ TEST(DisplayTable, NamesAreFoundExactlyAndListedForTheUser) {
     EXPECT_EQ(display_names(kTable), "tests, broken, saver or window");
 }
 
-// The real table: the screen first, and no silent fall back to the headless display where
-// there is no screen to reach.
+// The real table: the screen first, the compositor itself in a Wayland session, and no
+// silent fall back to the headless display where there is no screen to reach.
 TEST(DisplayTable, RealRunWithoutAScreenFailsRatherThanRunHeadless) {
-    EXPECT_EQ(display_names(display_backends()), "sdl or headless");
+    EXPECT_EQ(display_names(display_backends()), "wayland, sdl or headless");
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     EXPECT_EQ(failure_of(display_backends(), nullptr, saver_mode(true)),
@@ -110,6 +110,16 @@ TEST(DisplayTable, RealRunWithoutAScreenFailsRatherThanRunHeadless) {
     EXPECT_EQ(&choose_display(display_backends(), headless, saver_mode(true)), headless);
     setenv("DISPLAY", ":0", 1);
     EXPECT_STREQ(choose_display(display_backends(), nullptr, saver_mode(true)).name, "sdl");
+    setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+    EXPECT_STREQ(choose_display(display_backends(), nullptr, saver_mode(true)).name, "wayland");
+}
+
+TEST(DisplayTable, WaylandNamedWithoutACompositorSaysWhy) {
+    unsetenv("WAYLAND_DISPLAY");
+    const DisplayBackend* wayland = find_display(display_backends(), "wayland");
+    ASSERT_NE(wayland, nullptr);
+    EXPECT_EQ(failure_of(display_backends(), wayland, saver_mode(true)),
+              "no Wayland display: WAYLAND_DISPLAY is not set");
 }
 
 }  // namespace
