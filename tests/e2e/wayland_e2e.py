@@ -83,14 +83,16 @@ def share(pixels, predicate):
     return sum(1 for p in pixels if predicate(p)) / max(len(pixels), 1)
 
 
-class Sway:
-    """A headless sway of its own, with the test outputs, a keyboard and a pointer."""
+class Session:
+    """A compositor's session of the test user: a folder of its own with copies of the
+    programs, a private XDG_RUNTIME_DIR and the processes started in it."""
 
     def __init__(self):
         self.workdir = tempfile.mkdtemp(prefix="morvelle-wayland-")
         os.chmod(self.workdir, 0o755)
         self.as_user = []
         self.processes = []
+        self.log = None
         if os.geteuid() == 0:
             if subprocess.run(["id", "-u", TEST_USER], capture_output=True).returncode != 0:
                 subprocess.run(["useradd", "--system", "--no-create-home", "--home-dir",
@@ -98,49 +100,32 @@ class Sway:
                                check=True)
             self.as_user = ["setpriv", f"--reuid={TEST_USER}", f"--regid={TEST_USER}",
                             "--init-groups", "--reset-env"]
-        owner = pwd.getpwnam(TEST_USER) if self.as_user else pwd.getpwuid(os.geteuid())
+        self.owner = pwd.getpwnam(TEST_USER) if self.as_user else pwd.getpwuid(os.geteuid())
         self.runtime = os.path.join(self.workdir, "runtime")
         self.config = os.path.join(self.workdir, "config")
         self.shots = os.path.join(self.workdir, "shots")
         for folder in (self.runtime, self.config, self.shots):
             os.mkdir(folder, 0o700)
-            os.chown(folder, owner.pw_uid, owner.pw_gid)
+            os.chown(folder, self.owner.pw_uid, self.owner.pw_gid)
         # The programs, where the user can reach them whatever the build tree allows.
         self.morvelle = self.install(MORVELLE)
         self.pointer_program = self.install(POINTER)
         self.env = {"PATH": "/usr/bin:/bin", "HOME": self.workdir,
                     "XDG_RUNTIME_DIR": self.runtime, "MORVELLE_CONFIG_DIR": self.config}
-        self.pictures = []
-        for index, (_, (width, height), _, (field, block)) in enumerate(OUTPUTS):
-            path = os.path.join(self.workdir, f"background-{index}.png")
-            subprocess.run(["convert", "-size", f"{width}x{height}", f"xc:rgb{field}",
-                            "-fill", f"rgb{block}", "-draw",
-                            f"rectangle {width // 2},{height // 2} {width},{height}", path],
-                           check=True)
-            os.chmod(path, 0o644)
-            self.pictures.append(path)
-        sway_config = os.path.join(self.workdir, "sway.config")
-        with open(sway_config, "w") as f:
-            f.write("# nothing but the outputs, set by the test\n")
-        os.chmod(sway_config, 0o644)
-        self.log = open(os.path.join(self.workdir, "sway.log"), "w")
-        self.process = self.spawn(
-            ["env", "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
-             "sway", "-c", sway_config], stdout=self.log, stderr=self.log)
-        check(wait_until(lambda: self.sockets(), 10), "sway did not start: " + self.sway_log())
-        socket, ipc = self.sockets()
-        self.env["WAYLAND_DISPLAY"] = socket
-        self.env["SWAYSOCK"] = os.path.join(self.runtime, ipc)
-        self.swaymsg("create_output")
-        for index, (name, (width, height), (x, y), _) in enumerate(OUTPUTS):
-            self.swaymsg("output", name, "resolution", f"{width}x{height}", "position", str(x),
-                         str(y), "bg", self.pictures[index], "fill")
-        # A keyboard and a pointer that stay, as a user's do.
-        self.keyboard = self.spawn(["wtype", "-s", "600000"])
-        self.pointer = self.spawn([self.pointer_program], stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE, text=True)
-        check(self.pointer.stdout.readline().strip() == "ready", "the virtual pointer failed")
-        check(wait_until(self.desktop_shown, 10, 0.2), "the backgrounds never appeared")
+        self.log = open(os.path.join(self.workdir, "compositor.log"), "w")
+
+    def wait_for_socket(self, what):
+        def socket():
+            names = os.listdir(self.runtime)
+            return [n for n in names if n.startswith(what) and not n.endswith(".lock")]
+        check(wait_until(socket, 10), "the compositor did not start: " + self.compositor_log())
+        return socket()[0]
+
+    def compositor_log(self):
+        self.log.flush()
+        with open(self.log.name) as f:
+            return f.read()[-2000:]
+
 
     def install(self, program):
         target = os.path.join(self.workdir, os.path.basename(program))
@@ -169,16 +154,70 @@ class Sway:
             check(result.returncode == 0, f"{command[0]} failed: {result.stderr.strip()}")
         return result
 
-    def sockets(self):
-        names = os.listdir(self.runtime)
-        sockets = [n for n in names if n.startswith("wayland-") and not n.endswith(".lock")]
-        ipc = [n for n in names if n.startswith("sway-ipc")]
-        return (sockets[0], ipc[0]) if sockets and ipc else None
+    def write_control_ini(self, text):
+        path = os.path.join(self.config, "control.ini")
+        with open(path, "w") as f:
+            f.write(text)
+        if self.as_user:
+            owner = pwd.getpwnam(TEST_USER)
+            os.chown(path, owner.pw_uid, owner.pw_gid)
+        os.chmod(path, 0o600)
 
-    def sway_log(self):
-        self.log.flush()
-        with open(self.log.name) as f:
-            return f.read()[-2000:]
+    def close(self):
+        # The compositor last, asked first, so that it takes its helpers (swaybg) with it.
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=3)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        if self.log:
+            self.log.close()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+
+class Sway(Session):
+    """A headless sway of its own, with the test outputs, a keyboard and a pointer."""
+
+    def __init__(self):
+        super().__init__()
+        try:
+            self.start()
+        except BaseException:
+            self.close()
+            raise
+
+    def start(self):
+        self.pictures = []
+        for index, (_, (width, height), _, (field, block)) in enumerate(OUTPUTS):
+            path = os.path.join(self.workdir, f"background-{index}.png")
+            subprocess.run(["convert", "-size", f"{width}x{height}", f"xc:rgb{field}",
+                            "-fill", f"rgb{block}", "-draw",
+                            f"rectangle {width // 2},{height // 2} {width},{height}", path],
+                           check=True)
+            os.chmod(path, 0o644)
+            self.pictures.append(path)
+        sway_config = os.path.join(self.workdir, "sway.config")
+        with open(sway_config, "w") as f:
+            f.write("# nothing but the outputs, set by the test\n")
+        os.chmod(sway_config, 0o644)
+        self.process = self.spawn(
+            ["env", "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
+             "sway", "-c", sway_config], stdout=self.log, stderr=self.log)
+        self.env["WAYLAND_DISPLAY"] = self.wait_for_socket("wayland-")
+        self.env["SWAYSOCK"] = os.path.join(self.runtime, self.wait_for_socket("sway-ipc"))
+        self.swaymsg("create_output")
+        for index, (name, (width, height), (x, y), _) in enumerate(OUTPUTS):
+            self.swaymsg("output", name, "resolution", f"{width}x{height}", "position", str(x),
+                         str(y), "bg", self.pictures[index], "fill")
+        # A keyboard and a pointer that stay, as a user's do.
+        self.keyboard = self.spawn(["wtype", "-s", "600000"])
+        self.pointer = self.spawn([self.pointer_program], stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, text=True)
+        check(self.pointer.stdout.readline().strip() == "ready", "the virtual pointer failed")
+        check(wait_until(self.desktop_shown, 10, 0.2), "the backgrounds never appeared")
 
     def swaymsg(self, *words):
         return self.run(["swaymsg", *words]).stdout
@@ -209,22 +248,20 @@ class Sway:
         self.pointer.stdin.flush()
         check(self.pointer.stdout.readline().strip() == "ok", "the virtual pointer failed")
 
-    def write_control_ini(self, text):
-        path = os.path.join(self.config, "control.ini")
-        with open(path, "w") as f:
-            f.write(text)
-        if self.as_user:
-            owner = pwd.getpwnam(TEST_USER)
-            os.chown(path, owner.pw_uid, owner.pw_gid)
-        os.chmod(path, 0o600)
+class Weston(Session):
+    """A headless weston: a compositor with neither layer shell nor screencopy."""
 
-    def close(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.kill()
-                process.wait()
-        self.log.close()
-        shutil.rmtree(self.workdir, ignore_errors=True)
+    def __init__(self):
+        super().__init__()
+        try:
+            self.process = self.spawn(["weston", "--backend=headless-backend.so",
+                                       "--socket=wayland-weston", "--width=1024",
+                                       "--height=768", "--no-config"],
+                                      stdout=self.log, stderr=self.log)
+            self.env["WAYLAND_DISPLAY"] = self.wait_for_socket("wayland-weston")
+        except BaseException:
+            self.close()
+            raise
 
 
 class Saver:
@@ -366,6 +403,21 @@ def case_wayland_swayidle_starts_the_saver(sway):
         idle.wait()
 
 
+def case_weston_without_layer_shell_shows_the_fallback(session):
+    """Without layer shell or screencopy the saver covers the output with full-screen windows
+    over the fallback picture, and says so once, rather than failing."""
+    saver = Saver(session, "/s")
+    time.sleep(2.0)
+    check(saver.process.poll() is None, f"the saver ended: {saver.errors()}")
+    lines = saver.errors().splitlines()
+    check(lines == ["morvelle: the screen cannot be read (the compositor offers no screencopy); "
+                    "showing the built-in desktop"], f"not the one line expected: {lines}")
+    check("error" not in session.compositor_log().lower(),
+          "the compositor logged an error: " + session.compositor_log())
+    saver.process.terminate()
+    check(saver.wait_exit(3.0) == 128 + 15, "SIGTERM did not end the saver cleanly")
+
+
 class Skip(Exception):
     pass
 
@@ -377,7 +429,12 @@ def run_case(name):
         return 1
     sway = None
     try:
-        sway = Sway()
+        if name.startswith("weston_"):
+            if not shutil.which("weston"):
+                raise Skip("weston is missing")
+            sway = Weston()
+        else:
+            sway = Sway()
         case(sway)
         print(f"{name}: passed")
         return 0
