@@ -403,6 +403,44 @@ def case_wayland_swayidle_starts_the_saver(sway):
         idle.wait()
 
 
+def toplevels(sway):
+    """The windows sway shows: (name, app id, width, height) each."""
+    import json
+    found = []
+
+    def walk(node):
+        if node.get("type") in ("con", "floating_con") and node.get("pid"):
+            rect = node["rect"]
+            found.append((node.get("name"), node.get("app_id"), rect["width"], rect["height"]))
+        for child in node.get("nodes", []) + node.get("floating_nodes", []):
+            walk(child)
+    walk(json.loads(sway.swaymsg("-t", "get_tree")))
+    return found
+
+
+def case_wayland_configuration_window(sway):
+    """Configuration mode is an ordinary window, floating at its own size, with the dialog on
+    it; closing it is Cancel: nothing written, the run ends with 1."""
+    before = "[ScreenSaver.Morvelle]\nPWProtected=0\n"
+    sway.write_control_ini(before)
+    config = Saver(sway, "-C")
+    check(wait_until(lambda: toplevels(sway), 5), f"no window appeared ({config.errors()})")
+    time.sleep(0.5)
+    (name, app_id, width, height), = toplevels(sway)
+    check(app_id == "morvelle", f"the window's app id is {app_id}")
+    check(name == "Morvelle", f"the window is not named after its dialog: {name}")
+    check((width, height) != (OUTPUTS[0][1]), "the window was stretched over the output")
+    shot = sway.screenshot("configuration")
+    whole = (0, 0, shot.width, shot.height)
+    caption = share(shot.box_pixels(whole, 1), lambda p: p == NAVY) * shot.width * shot.height
+    check(caption > 1000, "no active dialog caption on the screen")
+    sway.swaymsg("[app_id=morvelle]", "kill")
+    code = config.wait_exit(3.0)
+    check(code == 1, f"closing the window ended the run with {code} ({config.errors()})")
+    with open(os.path.join(sway.config, "control.ini")) as f:
+        check(f.read() == before, "closing wrote to control.ini")
+
+
 def case_weston_without_layer_shell_shows_the_fallback(session):
     """Without layer shell or screencopy the saver covers the output with full-screen windows
     over the fallback picture, and says so once, rather than failing."""
