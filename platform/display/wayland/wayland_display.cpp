@@ -39,6 +39,7 @@ namespace {
 
 constexpr uint64_t kStalePresentMs = 50;  // a present with no wait behind it draws after this
 constexpr int kCursorSize = 24;
+constexpr size_t kMostDamageRects = 32;  // more in one frame are told as their bounding box
 constexpr uint64_t kPointerArrivalMs = 300;  // how long the first position may take to come           // the pointer's size when it is shown
 constexpr const char* kNamespace = "morvelle";  // what the saver's layer surfaces are called
 
@@ -125,6 +126,16 @@ struct Region {
     ~Region() { pixman_region32_fini(&region); }
     Region(const Region&) = delete;
     Region& operator=(const Region&) = delete;
+    // Adds many rectangles at once: one union, however many there are.
+    void add(const std::vector<pixman_box32_t>& boxes) {
+        if (boxes.empty())
+            return;
+        pixman_region32_t added;
+        pixman_region32_init_rects(&added, boxes.data(), static_cast<int>(boxes.size()));
+        pixman_region32_union(&region, &region, &added);
+        pixman_region32_fini(&added);
+    }
+    void add(const Region& other) { pixman_region32_union(&region, &region, &other.region); }
     void add(const Rect& r) {
         if (!r.empty())
             pixman_region32_union_rect(&region, &region, r.left, r.top,
@@ -662,7 +673,14 @@ void WaylandDisplay::State::draw(Cover& cover) {
     }
     cover.stale[which].clear();
     wl_surface_attach(cover.surface, buffer.buffer(), 0, 0);
-    for (const Rect& r : cover.damage.rects())
+    // Requests wait in a small buffer of libwayland's, and a full one that the compositor is
+    // slow to read ends the connection: many rectangles are told as the box around them.
+    std::vector<Rect> damaged = cover.damage.rects();
+    if (damaged.size() > kMostDamageRects) {
+        const pixman_box32_t* box = pixman_region32_extents(&cover.damage.region);
+        damaged = {{box->x1, box->y1, box->x2, box->y2}};
+    }
+    for (const Rect& r : damaged)
         wl_surface_damage_buffer(cover.surface, r.left, r.top, r.width(), r.height());
     cover.damage.clear();
     cover.frame = wl_surface_frame(cover.surface);
@@ -986,27 +1004,50 @@ const WaylandOffers& WaylandDisplay::offers() const {
 void WaylandDisplay::present(const std::vector<Rect>& changed) {
     State& state = *m_state;
     state.check_run();
-    Region all;
-    for (const Rect& r : changed) all.add(r.intersect(state.screen.bounds()));
-    if (all.empty())
+    std::vector<pixman_box32_t> boxes;
+    boxes.reserve(changed.size());
+    for (const Rect& r : changed) {
+        Rect clipped = r.intersect(state.screen.bounds());
+        if (!clipped.empty())
+            boxes.push_back({clipped.left, clipped.top, clipped.right, clipped.bottom});
+    }
+    if (boxes.empty())
         return;
-    uint64_t covered = 0;
+    Region all;
+    all.add(boxes);
     std::vector<Rect> rects = all.rects();
+    uint64_t covered = 0;
     for (const Rect& r : rects) covered += static_cast<uint64_t>(r.width()) * r.height();
     state.stats.pixels_changed += covered;
     ++state.stats.presents;
     state.stats.rects += changed.size();
     if (covered == state.screen.pixel_count())
         ++state.stats.full_screen_presents;
-    for (auto& cover : state.covers)
-        for (const Rect& r : rects) {
-            Rect in_buffer = cover->to_buffer(r);
-            if (in_buffer.empty())
-                continue;
-            cover->stale[0].add(in_buffer);
-            cover->stale[1].add(in_buffer);
-            cover->damage.add(in_buffer);
+    for (auto& cover : state.covers) {
+        // The changes in the cover's buffer pixels, as one region.
+        Region in_buffer;
+        const Rect& part = cover->part;
+        if (part.width() == cover->buffer_size.width() &&
+            part.height() == cover->buffer_size.height()) {
+            pixman_region32_intersect_rect(&in_buffer.region, &all.region, part.left, part.top,
+                                           static_cast<unsigned>(part.width()),
+                                           static_cast<unsigned>(part.height()));
+            pixman_region32_translate(&in_buffer.region, -part.left, -part.top);
+        } else {
+            std::vector<pixman_box32_t> scaled;
+            for (const Rect& r : rects) {
+                Rect b = cover->to_buffer(r);
+                if (!b.empty())
+                    scaled.push_back({b.left, b.top, b.right, b.bottom});
+            }
+            in_buffer.add(scaled);
         }
+        if (in_buffer.empty())
+            continue;
+        cover->stale[0].add(in_buffer);
+        cover->stale[1].add(in_buffer);
+        cover->damage.add(in_buffer);
+    }
     // Drawing waits for the platform's next wait; a caller that never waits still sees its
     // changes after a while.
     if (state.shown && steady_ms() - state.last_draw_ms >= kStalePresentMs) {
