@@ -27,7 +27,7 @@ public:
     SaverFixture(int width, int height)
         : m_platform(std::make_unique<win16::detail::HeadlessDisplay>(patterned_surface(width, height, 7)),
                      std::make_unique<win16::detail::VirtualClock>()) {
-        m_platform.add_instance(*programDefinition.resources);
+        m_platform.modules().add_instance(*programDefinition.resources);
         WNDCLASS window_class{};
         window_class.lpfnWndProc = DefWindowProc;
         window_class.lpszClassName = "BenchScreen";
@@ -55,7 +55,7 @@ public:
         ReleaseDC(m_window, screen);
     }
 
-    Surface& screen() { return m_platform.screen(); }
+    Surface& screen() { return m_platform.display().screen(); }
     win16::detail::Platform& platform() { return m_platform; }
 
 private:

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
+#include <optional>
 #include <thread>
 
 namespace win16::detail {
@@ -32,13 +34,21 @@ private:
     uint32_t m_now;
 };
 
+// The real time, in milliseconds since the system started, as GetTickCount counted on Windows,
+// so the seed the saver takes from it differs from run to run; a clock that started with the
+// process would give nearly every run the same first effect.
 class RealClock final : public Clock {
 public:
     uint32_t now() const override {
-        auto elapsed = std::chrono::steady_clock::now() - m_start;
-        return static_cast<uint32_t>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+        timespec since_boot{};
+        clock_gettime(CLOCK_MONOTONIC, &since_boot);
+        auto ms = static_cast<uint32_t>(static_cast<uint64_t>(since_boot.tv_sec) * 1000 +
+                                        since_boot.tv_nsec / 1000000);
+        if (!m_first) m_first = ms;
+        return ms;
     }
+    // The first reading of the run, which the saver takes for its seed (MORVELLE_STATS).
+    std::optional<uint32_t> first_reading() const { return m_first; }
     void sleep_until(uint32_t deadline) override {
         int32_t wait = static_cast<int32_t>(deadline - now());
         if (wait > 0) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
@@ -46,7 +56,7 @@ public:
     bool is_virtual() const override { return false; }
 
 private:
-    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    mutable std::optional<uint32_t> m_first;
 };
 
 // True when tick `a` comes before tick `b`, across the wrap of the 32-bit counter.

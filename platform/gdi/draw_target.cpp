@@ -1,45 +1,48 @@
 // Where a device context draws.
 #include "gdi/draw_target.h"
 
-#include "platform.h"
+#include "display/display.h"
+#include "gdi/gdi_objects.h"
+#include "user/screen_changes.h"
+#include "user/window_manager.h"
 
 namespace win16::detail {
 
-bool resolve(HDC handle, Target& target) {
-    Platform& p = Platform::current();
-    DeviceContext* dc = p.gdi().find_context(handle);
+bool DrawTargets::resolve(HDC handle, Target& target) {
+    DeviceContext* dc = m_gdi.find_context(handle);
     if (!dc) return false;
     if (dc->memory) {
-        Bitmap* bitmap = p.gdi().find_as<Bitmap>(dc->bitmap);
+        Bitmap* bitmap = m_gdi.find_as<Bitmap>(dc->bitmap);
         if (!bitmap) return false;
         target.surface = &bitmap->surface;
         target.whole = bitmap->surface.bounds();
         target.clips = std::span<const Rect>(&target.whole, 1);
         return true;
     }
-    Surface& screen = p.screen();
+    Surface& screen = m_display.screen();
     target.surface = &screen;
     target.screen = true;
+    target.changes = &m_changes;
     if (dc->window == 0) {
         target.whole = screen.bounds();
         target.clips = std::span<const Rect>(&target.whole, 1);
         return true;
     }
-    const Window* window = p.windows().find(dc->window);
+    const Window* window = m_windows.find(dc->window);
     if (!window) return false;
     const Rect area = dc->whole_window ? window->rect : window->client_rect();
     target.origin_x = area.left;
     target.origin_y = area.top;
     // The visible region is kept while the layout stays the same: effects draw hundreds of
     // times a tick and the region seldom changes.
-    uint32_t generation = p.windows().layout_generation();
-    ClipCache& cache = p.gdi().clip_cache(dc->window, dc->whole_window);
+    uint32_t generation = m_windows.layout_generation();
+    ClipCache& cache = m_gdi.clip_cache(dc->window, dc->whole_window);
     if (cache.generation != generation) {
         cache.generation = generation;
         // A hidden window's context reads the screen but writes nothing.
         cache.clips.clear();
-        auto region = dc->whole_window ? p.windows().visible_window_region(dc->window)
-                                       : p.windows().visible_region(dc->window);
+        auto region = dc->whole_window ? m_windows.visible_window_region(dc->window)
+                                       : m_windows.visible_region(dc->window);
         for (const Rect& r : region) {
             Rect inside = r.intersect(screen.bounds());
             if (!inside.empty()) cache.clips.push_back(inside);
@@ -55,8 +58,7 @@ Pixel colour_pixel(COLORREF colour) {
 
 void note_change(const Target& target, const Rect& area) {
     if (!target.screen) return;
-    Platform& p = Platform::current();
-    for (const Rect& clip : target.clips) p.mark_changed(area.intersect(clip));
+    for (const Rect& clip : target.clips) target.changes->mark(area.intersect(clip));
 }
 
 void fill(const Target& target, const Rect& area, Pixel colour) {

@@ -11,6 +11,11 @@
 
 namespace win16::detail {
 
+class Display;
+class GdiTable;
+class ScreenChanges;
+class WindowManager;
+
 struct Target {
     Target() = default;
     Target(const Target&) = delete;
@@ -22,10 +27,28 @@ struct Target {
     std::span<const Rect> clips;
     Rect whole;  // the clipping of a context that may write its whole surface
     bool screen = false;
+    ScreenChanges* changes = nullptr;  // the record of what changed, for the screen
 };
 
-// Finds where the context draws; false for an unknown context.
-bool resolve(HDC handle, Target& target);
+// Finds where each context draws: a memory context in its bitmap, any other on the screen,
+// a window's context clipped to the window's visible part.
+class DrawTargets {
+public:
+    DrawTargets(GdiTable& gdi, Display& display, const WindowManager& windows,
+                ScreenChanges& changes)
+        : m_gdi(gdi), m_display(display), m_windows(windows), m_changes(changes) {}
+    DrawTargets(const DrawTargets&) = delete;
+    DrawTargets& operator=(const DrawTargets&) = delete;
+
+    // Finds where the context draws; false for an unknown context.
+    bool resolve(HDC handle, Target& target);
+
+private:
+    GdiTable& m_gdi;
+    Display& m_display;
+    const WindowManager& m_windows;
+    ScreenChanges& m_changes;
+};
 
 Pixel colour_pixel(COLORREF colour);
 

@@ -125,7 +125,7 @@ BOOL LineTo(HDC dc, int x, int y) {
     Platform& p = platform();
     DeviceContext* context = p.gdi().find_context(dc);
     Target target;
-    if (!context || !resolve(dc, target)) return FALSE;
+    if (!context || !platform().draw_targets().resolve(dc, target)) return FALSE;
     x = static_cast<int16_t>(x);
     y = static_cast<int16_t>(y);
     int x0 = context->pen_x, y0 = context->pen_y;
@@ -143,7 +143,7 @@ BOOL LineTo(HDC dc, int x, int y) {
 
 COLORREF GetPixel(HDC dc, int x, int y) {
     Target target;
-    if (!resolve(dc, target)) return kInvalidColour;
+    if (!platform().draw_targets().resolve(dc, target)) return kInvalidColour;
     int px = static_cast<int16_t>(x) + target.origin_x;
     int py = static_cast<int16_t>(y) + target.origin_y;
     if (!target.surface->bounds().contains(px, py)) return kInvalidColour;
@@ -165,7 +165,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     Brush system;
     const Brush* found = system_colour_brush(brush, system.colour) ? &system
                                                                    : p.gdi().find_as<Brush>(brush);
-    if (!rect || !found || !resolve(dc, target)) return 0;
+    if (!rect || !found || !platform().draw_targets().resolve(dc, target)) return 0;
     if (found->null) return 1;
     const Mapping& mapping = p.gdi().find_context(dc)->mapping;
     int left = mapping.device_x(rect->left), right = mapping.device_x(rect->right);
@@ -180,7 +180,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
 BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
             int sourceY, DWORD rop) {
     Target to;
-    if (!resolve(destination, to)) return FALSE;
+    if (!platform().draw_targets().resolve(destination, to)) return FALSE;
     x = static_cast<int16_t>(x);
     y = static_cast<int16_t>(y);
     width = static_cast<int16_t>(width);
@@ -196,7 +196,7 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
     // The source context's own clipping does not apply to reading: reading the screen reads
     // what is on it. A context that copies within itself is not looked up twice.
     Target other;
-    if (source != destination && !resolve(source, other)) return FALSE;
+    if (source != destination && !platform().draw_targets().resolve(source, other)) return FALSE;
     const Target& from = source == destination ? to : other;
     const int sx = static_cast<int16_t>(sourceX) + from.origin_x;
     const int sy = static_cast<int16_t>(sourceY) + from.origin_y;

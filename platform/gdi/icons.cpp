@@ -1,6 +1,6 @@
-// LoadIcon, DrawIcon and the system's icons.
+// The system's icons and the handles of icons.
 //
-// Sections: the system's pictures; the handles; the API calls.
+// Sections: the system's pictures; the handles.
 #include "gdi/icons.h"
 
 #include <vga_palette.h>
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "gdi/draw_target.h"
-#include "platform.h"
 
 using namespace win16::detail;
 
@@ -261,11 +260,7 @@ void draw_icon(const Target& target, const ICONRESOURCE& icon, int x, int y) {
     note_change(target, area);
 }
 
-}  // namespace win16::detail
-
-// --- The API calls ---------------------------------------------------------------------------
-
-HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
+HICON load_icon(HINSTANCE instance, const RESOURCEMODULE* resources, LPCSTR name) {
     const uintptr_t number = reinterpret_cast<uintptr_t>(name);
     // Icons are named by number here; a name given as text is never found.
     if (number == 0 || number > 0xFFFF)
@@ -273,7 +268,6 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
     const UINT id = static_cast<UINT>(number);
     if (instance == 0)
         return handle_of(system_icon(id));
-    const RESOURCEMODULE* resources = Platform::current().resources_of(instance);
     if (!resources)
         return 0;
     for (size_t i = 0; i < resources->iconCount; ++i)
@@ -282,12 +276,4 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
     return 0;
 }
 
-BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
-    const ICONRESOURCE* picture = find_icon(icon);
-    Target target;
-    if (!picture || !resolve(dc, target))
-        return FALSE;
-    draw_icon(target, *picture, static_cast<int16_t>(x) + target.origin_x,
-              static_cast<int16_t>(y) + target.origin_y);
-    return TRUE;
-}
+}  // namespace win16::detail

@@ -10,6 +10,10 @@
 
 namespace win16::detail {
 
+// The handle of the icon numbered `name` (MAKEINTRESOURCE): one of the system's for instance 0,
+// else one of the instance's `resources`; 0 when there is none.
+HICON load_icon(HINSTANCE instance, const RESOURCEMODULE* resources, LPCSTR name);
+
 // The picture behind a handle; null for anything that is not an icon.
 const ICONRESOURCE* find_icon(HICON icon);
 

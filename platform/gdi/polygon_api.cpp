@@ -14,7 +14,7 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
     Platform& p = Platform::current();
     DeviceContext* context = p.gdi().find_context(dc);
     Target target;
-    if (!context || !points || count < 2 || !resolve(dc, target))
+    if (!context || !points || count < 2 || !p.draw_targets().resolve(dc, target))
         return FALSE;
     std::vector<PolygonPoint> corners;
     corners.reserve(static_cast<size_t>(count));

@@ -31,7 +31,7 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
     Platform& p = Platform::current();
     Target target;
     DeviceContext* context = p.gdi().find_context(dc);
-    if (!context || !resolve(dc, target))
+    if (!context || !p.draw_targets().resolve(dc, target))
         return FALSE;
     x = static_cast<int16_t>(x);
     y = static_cast<int16_t>(y);

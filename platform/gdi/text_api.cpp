@@ -24,6 +24,10 @@ GdiTable& gdi() {
     return Platform::current().gdi();
 }
 
+DrawTargets& draw_targets() {
+    return Platform::current().draw_targets();
+}
+
 // The font a context draws with, as the library realises it.
 std::optional<TextFont> font_of(const DeviceContext& context) {
     const Font* font = gdi().find_as<Font>(context.font);
@@ -90,7 +94,7 @@ DWORD GetTextExtent(HDC dc, LPCSTR text, int count) {
 BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
     const DeviceContext* context = gdi().find_context(dc);
     Target target;
-    if (!context || count < 0 || !resolve(dc, target))
+    if (!context || count < 0 || !draw_targets().resolve(dc, target))
         return FALSE;
     std::optional<TextFont> font = font_of(*context);
     if (!font)
@@ -152,7 +156,7 @@ int DrawText(HDC dc, LPCSTR text, int count, RECT* rect, UINT format) {
             y = bottom - font->height;
     }
     Target target;
-    if (!resolve(dc, target))
+    if (!draw_targets().resolve(dc, target))
         return 0;
     const Rect limit = (format & DT_NOCLIP) ? kNoLimit
                                             : Rect{left, top, right, bottom}.offset(

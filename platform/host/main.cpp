@@ -22,8 +22,8 @@
 #include "display/sdl/sdl_display.h"
 #include "files/output_file.h"
 #include "host/display_table.h"
-#include "host/startup.h"
-#include "host/uptime_clock.h"
+#include "kernel/startup.h"
+#include "user/controls/controls.h"
 
 using namespace win16::detail;
 
@@ -67,7 +67,7 @@ struct TickStats {
 };
 
 void watch_ticks(Platform& platform, UINT draw_timer, TickStats& stats) {
-    platform.set_dispatch_observer([&platform, draw_timer, &stats](const MSG& msg) {
+    platform.queue().set_dispatch_observer([&platform, draw_timer, &stats](const MSG& msg) {
         if (msg.message != WM_TIMER || msg.wParam != draw_timer)
             return;
         const Timer* timer = platform.timers().find(msg.hwnd, draw_timer);
@@ -96,13 +96,13 @@ void write_stats(const char* path, const TickStats& ticks, const PresentStats* p
     out << "{\"ticks\": " << ticks.ticks << ", \"first_tick_ms\": " << ticks.first
         << ", \"last_tick_ms\": " << ticks.last << ", \"most_late_ms\": " << ticks.most_late
         << ", \"late_over_5ms\": " << ticks.late_over_5ms;
-    if (auto* uptime = dynamic_cast<const UptimeClock*>(&platform.clock());
+    if (auto* uptime = dynamic_cast<const RealClock*>(&platform.clock());
         uptime && uptime->first_reading())
         out << ", \"first_clock_ms\": " << *uptime->first_reading();
     // What the program left alive: anything but zero once it has ended is a leak.
     out << ", \"live_gdi_objects\": " << platform.gdi().live_objects()
         << ", \"live_contexts\": " << platform.gdi().live_contexts()
-        << ", \"live_proc_instances\": " << platform.live_proc_instances;
+        << ", \"live_proc_instances\": " << platform.modules().live_proc_instances();
     if (presented) {
         const PresentStats& s = *presented;
         out << ", \"frames\": " << s.frames << ", \"pixels_presented\": " << s.pixels_presented
@@ -149,6 +149,7 @@ int main(int argc, char** argv) {
         return kCannotStart;
     }
     Platform& platform = *started.platform;
+    register_control_classes();
 
     const char* stats_path = std::getenv("MORVELLE_STATS");
     TickStats ticks;
@@ -164,7 +165,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "morvelle: %s\n", error.what());
         code = kCannotStart;
     }
-    platform.set_dispatch_observer({});
+    platform.queue().set_dispatch_observer({});
     if (stats_path && *stats_path)
         write_stats(stats_path, ticks, started.present_stats, platform);
     // The display goes first, giving the keyboard, the pointer and the screen back.

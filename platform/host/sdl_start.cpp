@@ -12,7 +12,6 @@
 #include "display/sdl/sdl_display.h"
 #include "display/sdl/stop_signals.h"
 #include "host/display_starts.h"
-#include "host/uptime_clock.h"
 
 namespace win16::detail {
 
@@ -21,16 +20,6 @@ namespace {
 bool wayland_session() {
     const char* session = std::getenv("XDG_SESSION_TYPE");
     return (session && std::strcmp(session, "wayland") == 0) || std::getenv("WAYLAND_DISPLAY");
-}
-
-// Behind the configuration dialog: the era's desktop colour.
-Surface plain_desktop(int width, int height) {
-    Surface surface(width, height);
-    const COLORREF desktop = GetSysColor(COLOR_BACKGROUND);
-    fill_rect(surface, surface.bounds(),
-              rgb_pixel(GetRValue(desktop), GetGValue(desktop), GetBValue(desktop)),
-              surface.bounds());
-    return surface;
 }
 
 // Configuration mode: a window of the program's size, unless MORVELLE_WINDOW asks for another,
@@ -49,20 +38,7 @@ std::unique_ptr<Platform> start_configuration(const DisplayStart& start, SdlDisp
     options.video_drivers = wayland_session() ? "wayland,x11" : "x11";
     auto sdl = std::make_unique<SdlDisplay>(options, plain_desktop);
     display = sdl.get();
-    return std::make_unique<Platform>(std::move(sdl), std::make_unique<UptimeClock>());
-}
-
-// The window takes the caption of the program's first unowned window with one, the dialog
-// that the user sees first; MORVELLE_WINDOW keeps the name "Morvelle", for scripts that look
-// for it.
-void name_window_after_program(Platform& platform, SdlDisplay& display) {
-    platform.on_window_shown([&platform, &display, named = false](HWND handle) mutable {
-        const Window* window = platform.windows().find(handle);
-        if (named || !window || window->is_child() || window->owner || !window->has_caption())
-            return;
-        named = true;
-        display.set_title(window->text);
-    });
+    return std::make_unique<Platform>(std::move(sdl), std::make_unique<RealClock>());
 }
 
 // Saver mode: the whole screen over the desktop as the user left it.
@@ -101,7 +77,7 @@ std::unique_ptr<Platform> start_saver(const DisplayStart& start, SdlDisplay*& di
     };
     auto sdl = std::make_unique<SdlDisplay>(options, desktop);
     display = sdl.get();
-    return std::make_unique<Platform>(std::move(sdl), std::make_unique<UptimeClock>());
+    return std::make_unique<Platform>(std::move(sdl), std::make_unique<RealClock>());
 }
 
 }  // namespace
@@ -130,7 +106,8 @@ StartedDisplay start_sdl(const DisplayStart& start) {
         // the settings open.
         started.platform = start_configuration(start, display);
         if (!start.window_width)
-            name_window_after_program(*started.platform, *display);
+            name_window_after_program(*started.platform,
+                                      [display](const std::string& title) { display->set_title(title); });
     }
     started.present_stats = &display->stats();
     return started;

@@ -8,34 +8,9 @@
 #include "display/sdl/stop_signals.h"
 #include "display/wayland/wayland_display.h"
 #include "host/display_starts.h"
-#include "host/uptime_clock.h"
+#include "clock.h"
 
 namespace win16::detail {
-
-namespace {
-
-// Behind the configuration dialog: the era's desktop colour.
-Surface plain_desktop(int width, int height) {
-    Surface surface(width, height);
-    const COLORREF desktop = GetSysColor(COLOR_BACKGROUND);
-    fill_rect(surface, surface.bounds(),
-              rgb_pixel(GetRValue(desktop), GetGValue(desktop), GetBValue(desktop)),
-              surface.bounds());
-    return surface;
-}
-
-// The window takes the caption of the program's first unowned window with one.
-void name_window_after_program(Platform& platform, WaylandDisplay& display) {
-    platform.on_window_shown([&platform, &display, named = false](HWND handle) mutable {
-        const Window* window = platform.windows().find(handle);
-        if (named || !window || window->is_child() || window->owner || !window->has_caption())
-            return;
-        named = true;
-        display.set_title(window->text);
-    });
-}
-
-}  // namespace
 
 bool wayland_can_start(const DisplayStart&, bool named, std::string& why_not) {
     const char* socket = std::getenv("WAYLAND_DISPLAY");
@@ -80,9 +55,10 @@ StartedDisplay start_wayland(const DisplayStart& start) {
     WaylandDisplay& shown = *display;
     started.present_stats = &shown.stats();
     started.platform =
-        std::make_unique<Platform>(std::move(display), std::make_unique<UptimeClock>());
+        std::make_unique<Platform>(std::move(display), std::make_unique<RealClock>());
     if (!start.saver && !start.window_width)
-        name_window_after_program(*started.platform, shown);
+        name_window_after_program(*started.platform,
+                                  [&shown](const std::string& title) { shown.set_title(title); });
     return started;
 }
 

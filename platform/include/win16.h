@@ -198,7 +198,10 @@ constexpr WPARAM SC_TASKLIST = 0xF130;
 constexpr WPARAM SC_SCREENSAVE = 0xF140;
 constexpr WPARAM SC_HOTKEY = 0xF150;
 
-// Virtual-key codes.
+// Virtual-key codes; GetKeyState also answers for the mouse buttons.
+constexpr WPARAM VK_LBUTTON = 0x01;
+constexpr WPARAM VK_RBUTTON = 0x02;
+constexpr WPARAM VK_MBUTTON = 0x04;
 constexpr WPARAM VK_BACK = 0x08;
 constexpr WPARAM VK_TAB = 0x09;
 constexpr WPARAM VK_RETURN = 0x0D;

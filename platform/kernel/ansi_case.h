@@ -1,8 +1,10 @@
-// Letter case in the Windows ANSI character set (code page 1252), shared by lstrcmpi and the
-// profile files, whose section and key names match the way lstrcmpi compares.
+// Letter case in the Windows ANSI character set (code page 1252), shared by lstrcmpi, the
+// profile files, whose section and key names match the way lstrcmpi compares, and the names of
+// window classes and registered messages.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace win16::detail {
@@ -24,6 +26,15 @@ constexpr uint8_t ansi_lower(uint8_t c) {
         default:
             return c;
     }
+}
+
+// The lower-case form of a text, byte by byte: the key under which names that match without
+// regard to case (window classes, registered messages) are kept.
+inline std::string ansi_lower_text(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(ansi_lower(static_cast<uint8_t>(c)));
+    return lower;
 }
 
 // Compares as lstrcmpi does: <0, 0 or >0 by the lower-case forms of the bytes.

@@ -1,8 +1,6 @@
 // Far pointers.
 #include "kernel/far_pointers.h"
 
-#include "platform.h"
-
 namespace win16::detail {
 
 namespace {
@@ -31,12 +29,4 @@ void* FarPointerTable::to_pointer(LPARAM token) const {
     return const_cast<char*>(static_cast<const char*>(base)) + (value & 0xFFFF);
 }
 
-FarPointerTable& far_pointers() { return Platform::current().far_pointers(); }
-
 }  // namespace win16::detail
-
-void* LParamToPointer(LPARAM lParam) { return win16::detail::far_pointers().to_pointer(lParam); }
-
-LPARAM PointerToLParam(const void* pointer) {
-    return win16::detail::far_pointers().to_lparam(pointer);
-}

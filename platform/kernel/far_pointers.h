@@ -25,6 +25,4 @@ private:
     uint16_t m_next = 0;
 };
 
-FarPointerTable& far_pointers();
-
 }  // namespace win16::detail

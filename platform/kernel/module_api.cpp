@@ -10,7 +10,7 @@ using win16::detail::Platform;
 
 int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
     if (!buffer || size <= 0) return 0;
-    const RESOURCEMODULE* resources = Platform::current().resources_of(instance);
+    const RESOURCEMODULE* resources = Platform::current().modules().resources_of(instance);
     buffer[0] = '\0';
     if (!resources) return 0;
     for (size_t i = 0; i < resources->stringCount; ++i) {
@@ -26,17 +26,17 @@ int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
 
 FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance) {
     Platform& p = Platform::current();
-    if (!proc || !p.resources_of(instance)) return nullptr;
-    ++p.live_proc_instances;
+    if (!proc || !p.modules().resources_of(instance)) return nullptr;
+    p.modules().proc_instance_made();
     return proc;
 }
 
 void FreeProcInstance(FARPROC proc) {
     Platform& p = Platform::current();
-    if (proc && p.live_proc_instances > 0) --p.live_proc_instances;
+    if (proc) p.modules().proc_instance_freed();
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
     if (!name) return nullptr;
-    return Platform::current().find_export(module, name);
+    return Platform::current().modules().find_export(module, name);
 }

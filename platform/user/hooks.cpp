@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "platform.h"
-
 namespace win16::detail {
 
 FARPROC MessageFilterHooks::install(FARPROC hook) {
@@ -32,24 +30,4 @@ bool MessageFilterHooks::filter(int code, MSG& msg) {
     return hook(code, 0, PointerToLParam(&msg)) != 0;
 }
 
-MessageFilterHooks& message_filter_hooks() { return Platform::current().hooks(); }
-
 }  // namespace win16::detail
-
-using win16::detail::message_filter_hooks;
-
-FARPROC SetWindowsHook(int kind, FARPROC hook) {
-    if (kind != WH_MSGFILTER || !hook) return nullptr;
-    return message_filter_hooks().install(hook);
-}
-
-BOOL UnhookWindowsHook(int kind, FARPROC hook) {
-    if (kind != WH_MSGFILTER) return FALSE;
-    return message_filter_hooks().remove(hook) ? TRUE : FALSE;
-}
-
-LRESULT DefHookProc(int code, WPARAM wParam, LPARAM lParam, FARPROC* next) {
-    // `next` holds the hook installed before the caller, as SetWindowsHook returned it.
-    if (!next || !*next) return 0;
-    return reinterpret_cast<HOOKPROC>(*next)(code, wParam, lParam);
-}

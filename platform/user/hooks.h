@@ -23,6 +23,4 @@ private:
     std::vector<FARPROC> m_chain;  // the first installed first
 };
 
-MessageFilterHooks& message_filter_hooks();
-
 }  // namespace win16::detail

@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform.h"
 #include "user/hooks.h"
+#include "user/message_queue.h"
+#include "user/window_manager.h"
 
 namespace win16::detail {
 
@@ -89,9 +90,9 @@ LRESULT MenuWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     return DefWindowProc(window, message, wParam, lParam);
 }
 
-void register_menu_class() {
+void register_menu_class(const WindowManager& windows) {
     static bool registered = false;
-    if (registered && Platform::current().windows().find_class(kMenuClass)) return;
+    if (registered && windows.find_class(kMenuClass)) return;
     WNDCLASS menu_class{};
     menu_class.style = CS_SAVEBITS;
     menu_class.lpfnWndProc = MenuWindowProc;
@@ -124,7 +125,7 @@ int step(const Menu& menu, int from, int direction) {
 HMENU MenuTable::system_menu(HWND window) {
     auto found = m_system_menus.find(window);
     if (found != m_system_menus.end()) return found->second;
-    const Window* w = Platform::current().windows().find(window);
+    const Window* w = m_windows.find(window);
     if (!w) return 0;
     Menu menu;
     if (w->style & DS_MODALFRAME) {
@@ -179,13 +180,12 @@ void MenuTable::forget_window(HWND window) {
     m_system_menus.erase(found);
 }
 
-void track_system_menu(HWND owner) {
-    Platform& p = Platform::current();
-    const Window* window = p.windows().find(owner);
+void MenuTable::track_system_menu(HWND owner) {
+    const Window* window = m_windows.find(owner);
     if (!window || g_open) return;
-    Menu* menu = p.menus().find(p.menus().system_menu(owner));
+    Menu* menu = find(system_menu(owner));
     if (!menu) return;
-    register_menu_class();
+    register_menu_class(m_windows);
     int height = 2;
     for (const MenuItem& item : menu->items) height += item_height(item);
     const int frame = window->frame_width();
@@ -196,17 +196,17 @@ void track_system_menu(HWND owner) {
                                 window->rect.top + frame + kCaptionHeight, kMenuMinWidth + 40,
                                 height, owner, 0, 0, nullptr);
     // The menu shows without taking the activation from its window.
-    p.show_window(popup, true, /*activate=*/false);
+    m_windows.show_window(popup, true, /*activate=*/false);
     UINT chosen = 0;
     bool done = false;
-    HWND capture_before = p.set_capture(popup);
+    HWND capture_before = m_windows.set_capture(popup);
     while (!done) {
         MSG msg;
         if (!GetMessage(&msg, 0, 0, 0)) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
-        if (p.hooks().filter(MSGF_MENU, msg)) continue;
+        if (m_hooks.filter(MSGF_MENU, msg)) continue;
         auto choose = [&](int index) {
             if (index < 0) return;
             const MenuItem& item = menu->items[index];
@@ -240,8 +240,8 @@ void track_system_menu(HWND owner) {
             case WM_MOUSEMOVE:
             case WM_LBUTTONDOWN:
             case WM_LBUTTONUP: {
-                POINT at = p.cursor();
-                const Window* w = p.windows().find(popup);
+                POINT at = m_queue.cursor();
+                const Window* w = m_windows.find(popup);
                 Rect client = w->client_rect();
                 bool inside = client.contains(at.x, at.y);
                 int index = inside ? item_at(*menu, at.y - client.top) : -1;
@@ -259,17 +259,9 @@ void track_system_menu(HWND owner) {
         }
     }
     g_open = nullptr;
-    p.set_capture(capture_before);
+    m_windows.set_capture(capture_before);
     DestroyWindow(popup);
     if (chosen && IsWindow(owner)) PostMessage(owner, WM_SYSCOMMAND, chosen, 0);
 }
 
 }  // namespace win16::detail
-
-HMENU GetSystemMenu(HWND window, BOOL /*revert*/) {
-    return win16::detail::Platform::current().menus().system_menu(window);
-}
-
-BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) {
-    return static_cast<BOOL>(win16::detail::Platform::current().menus().enable_item(menu, item, flags));
-}

@@ -9,6 +9,10 @@
 
 namespace win16::detail {
 
+class MessageFilterHooks;
+class MessageQueue;
+class WindowManager;
+
 struct MenuItem {
     UINT id = 0;          // 0 for a separator
     std::string text;     // with '&' before the mnemonic and '\t' before the shortcut
@@ -22,6 +26,13 @@ struct Menu {
 
 class MenuTable {
 public:
+    // A popup menu is a window of `windows`, follows the cursor of `queue` and runs its loop
+    // through `hooks`.
+    MenuTable(WindowManager& windows, const MessageQueue& queue, MessageFilterHooks& hooks)
+        : m_windows(windows), m_queue(queue), m_hooks(hooks) {}
+    MenuTable(const MenuTable&) = delete;
+    MenuTable& operator=(const MenuTable&) = delete;
+
     // The system menu of a window, made on first use from its styles.
     HMENU system_menu(HWND window);
     Menu* find(HMENU handle);
@@ -31,14 +42,17 @@ public:
     bool command_enabled(HWND window, UINT id);
     void forget_window(HWND window);
 
+    // Shows the window's system menu below its system-menu box and runs it until the user
+    // chooses or leaves; a chosen enabled item is posted to the window as WM_SYSCOMMAND.
+    void track_system_menu(HWND window);
+
 private:
+    WindowManager& m_windows;
+    const MessageQueue& m_queue;
+    MessageFilterHooks& m_hooks;
     std::map<HMENU, Menu> m_menus;
     std::map<HWND, HMENU> m_system_menus;
     HMENU m_next = 0x6000;
 };
-
-// Shows the window's system menu below its system-menu box and runs it until the user chooses
-// or leaves; a chosen enabled item is posted to the window as WM_SYSCOMMAND.
-void track_system_menu(HWND window);
 
 }  // namespace win16::detail

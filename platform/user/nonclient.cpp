@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
-#include "platform.h"
+#include "user/hooks.h"
+#include "user/message_queue.h"
+#include "user/window_manager.h"
 
 namespace win16::detail {
 
@@ -30,9 +32,8 @@ void outline(HDC dc, int left, int top, int right, int bottom, COLORREF colour) 
 
 }  // namespace
 
-void paint_frame(HWND handle) {
-    Platform& p = Platform::current();
-    const Window* window = p.windows().find(handle);
+void paint_frame(const WindowManager& windows, HWND handle) {
+    const Window* window = windows.find(handle);
     if (!window) return;
     const int frame = window->frame_width();
     if (frame == 0 && !window->has_caption()) return;
@@ -73,8 +74,8 @@ void paint_frame(HWND handle) {
     ReleaseDC(handle, dc);
 }
 
-int hit_test(HWND handle, int x, int y) {
-    const Window* window = Platform::current().windows().find(handle);
+int hit_test(const WindowManager& windows, HWND handle, int x, int y) {
+    const Window* window = windows.find(handle);
     if (!window || !window->rect.contains(x, y)) return HTNOWHERE;
     if (window->client_rect().contains(x, y)) return HTCLIENT;
     const int frame = window->frame_width();
@@ -93,24 +94,23 @@ namespace {
 // Runs a move of the window, each message through `step`, which says whether the move goes on,
 // ends, is cancelled (the window goes back where it was) or the message is dispatched.
 template <typename Step>
-void run_move_loop(HWND handle, Step&& step) {
-    Platform& p = Platform::current();
-    const Window* window = p.windows().find(handle);
+void run_move_loop(WindowManager& windows, MessageFilterHooks& hooks, HWND handle, Step&& step) {
+    const Window* window = windows.find(handle);
     if (!window) return;
     const Rect start = window->rect;
-    HWND capture_before = p.set_capture(handle);
-    for (bool done = false; !done && p.windows().exists(handle);) {
+    HWND capture_before = windows.set_capture(handle);
+    for (bool done = false; !done && windows.exists(handle);) {
         MSG msg;
         if (!GetMessage(&msg, 0, 0, 0)) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
-        if (p.hooks().filter(MSGF_MOVE, msg)) continue;
+        if (hooks.filter(MSGF_MOVE, msg)) continue;
         switch (step(msg, start)) {
             case MoveStep::Continue: break;
             case MoveStep::Done: done = true; break;
             case MoveStep::Cancel:
-                p.move_window(handle, start);
+                windows.move_window(handle, start);
                 done = true;
                 break;
             case MoveStep::Dispatch:
@@ -118,19 +118,19 @@ void run_move_loop(HWND handle, Step&& step) {
                 break;
         }
     }
-    p.set_capture(capture_before);
+    windows.set_capture(capture_before);
 }
 
 }  // namespace
 
-void drag_window(HWND handle) {
-    Platform& p = Platform::current();
-    const POINT grab = p.cursor();
-    run_move_loop(handle, [&](const MSG& msg, const Rect& start) {
+void drag_window(WindowManager& windows, const MessageQueue& queue, MessageFilterHooks& hooks,
+                 HWND handle) {
+    const POINT grab = queue.cursor();
+    run_move_loop(windows, hooks, handle, [&](const MSG& msg, const Rect& start) {
         switch (msg.message) {
             case WM_MOUSEMOVE: {
-                POINT at = p.cursor();
-                p.move_window(handle, start.offset(at.x - grab.x, at.y - grab.y));
+                POINT at = queue.cursor();
+                windows.move_window(handle, start.offset(at.x - grab.x, at.y - grab.y));
                 return MoveStep::Continue;
             }
             case WM_LBUTTONUP: return MoveStep::Done;
@@ -146,14 +146,13 @@ void drag_window(HWND handle) {
     });
 }
 
-void keyboard_move(HWND handle) {
-    Platform& p = Platform::current();
-    run_move_loop(handle, [&](const MSG& msg, const Rect&) {
+void keyboard_move(WindowManager& windows, MessageFilterHooks& hooks, HWND handle) {
+    run_move_loop(windows, hooks, handle, [&](const MSG& msg, const Rect&) {
         if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) {
             bool keyboard = msg.message >= WM_KEYDOWN && msg.message <= WM_SYSCHAR;
             return keyboard ? MoveStep::Continue : MoveStep::Dispatch;
         }
-        const Window* window = p.windows().find(handle);
+        const Window* window = windows.find(handle);
         int dx = 0, dy = 0;
         switch (msg.wParam) {
             case VK_RETURN: return MoveStep::Done;
@@ -164,16 +163,15 @@ void keyboard_move(HWND handle) {
             case VK_DOWN: dy = kKeyboardMoveStep; break;
             default: return MoveStep::Continue;
         }
-        p.move_window(handle, window->rect.offset(dx, dy));
+        windows.move_window(handle, window->rect.offset(dx, dy));
         return MoveStep::Continue;
     });
 }
 
-HWND next_top_level(HWND from, bool forward) {
-    Platform& p = Platform::current();
+HWND next_top_level(const WindowManager& windows, HWND from, bool forward) {
     std::vector<HWND> candidates;
-    for (HWND handle : p.windows().stacking()) {
-        const Window* w = p.windows().find(handle);
+    for (HWND handle : windows.stacking()) {
+        const Window* w = windows.find(handle);
         if (w->visible && w->is_enabled() && !w->destroying) candidates.push_back(handle);
     }
     if (candidates.size() < 2) return 0;

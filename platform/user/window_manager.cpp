@@ -1,25 +1,22 @@
-// The window manager.
+// The window manager's table: classes, windows, the stacking order and what each window shows
+// of itself. What is done to windows is in windows.cpp.
 #include "user/window_manager.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "kernel/ansi_case.h"
 
 namespace win16::detail {
 
-std::string lower_ascii(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool WindowManager::register_class(const WindowClass& window_class) {
-    auto key = lower_ascii(window_class.name);
+    auto key = ansi_lower_text(window_class.name);
     if (key.empty() || m_classes.count(key)) return false;
     m_classes.emplace(key, std::make_unique<WindowClass>(window_class));
     return true;
 }
 
 const WindowClass* WindowManager::find_class(const std::string& name) const {
-    auto found = m_classes.find(lower_ascii(name));
+    auto found = m_classes.find(ansi_lower_text(name));
     return found == m_classes.end() ? nullptr : found->second.get();
 }
 
@@ -77,8 +74,8 @@ void WindowManager::remove(HWND handle) {
     m_stacking.erase(std::remove(m_stacking.begin(), m_stacking.end(), handle), m_stacking.end());
     m_windows.erase(handle);
     layout_changed();
-    if (active == handle) active = 0;
-    if (focus == handle) focus = 0;
+    if (m_active == handle) m_active = 0;
+    if (m_focus == handle) m_focus = 0;
 }
 
 Window* WindowManager::find(HWND handle) {

@@ -1,36 +1,175 @@
 #!/usr/bin/env python3
-"""End-to-end tests of the Change Password dialog on the real screen, and the screenshots of
-the password dialogs, under Xvfb with xdotool.
+"""End-to-end tests of password protection on the real screen, under Xvfb with xdotool.
 
-The dialog runs in morvelle-password-host: the program with a configuration mode that opens the
-Change Password dialog at once (tests/password). The unlock prompt runs in morvelle itself.
-
-    password_e2e.py --morvelle PATH --host PATH CASE       runs one case (0 pass, 1 fail, 77 skip)
-    password_e2e.py --morvelle PATH --host PATH --shots DIR
-                        writes unlock-prompt.png, incorrect-password.png and change-password.png
+The unlock prompt runs in morvelle itself. The Change Password dialog runs in
+morvelle-password-host: the program with a configuration mode that opens it at once
+(tests/program/password). The driver (driver.py) says how to run a case; --shots DIR writes
+unlock-prompt.png, incorrect-password.png and change-password.png.
 """
-import argparse
 import configparser
 import ctypes
 import ctypes.util
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import e2e  # noqa: E402
-from dialog_e2e import WindowedProgram  # noqa: E402
-from e2e import SKIP, TOOLS, XServer, Failure, check  # noqa: E402
+from dialogs_e2e import DELAY, open_window
+from driver import check, check_nothing_left, colour_count, differing_share
+from screen_e2e import EventWatcher, settle, start_rival, start_saver
+import driver
 
-HOST = None
+PROGRAMS = ("morvelle", "host", "rival")
 
 
-def Host(x):
+# --- The unlock prompt ------------------------------------------------------------------------
+
+NAVY = (0, 0, 128)  # the active caption; nothing of the test picture has this colour
+# "12" stored: its encoded form, worked by hand in tests/program/password.
+PROTECTED_WITH_12 = "[ScreenSaver.Morvelle]\nPWProtected=1\n[ScreenSaver]\nPassword=1M\n"
+
+
+def protected_saver(context, ini=PROTECTED_WITH_12):
+    x = context.x
+    x.write_config("control.ini", ini)
+    x.move_pointer(320, 240)
+    saver = start_saver(context)
+    saver.wait_shown()
+    settle()
+    return saver
+
+
+# The middle of the screen, where the prompt stands, and a margin that it leaves free.
+PROMPT_BOX = (150, 140, 490, 340)
+
+
+def show_prompt(x, saver):
+    x.keys("a", delay=40)
+    time.sleep(0.5)
+    check(saver.process.poll() is None, f"a key ended a protected saver ({saver.errors()})")
+    shot = x.screenshot(f"prompt-{time.monotonic_ns()}")
+    check(colour_count(shot, NAVY, PROMPT_BOX) > 2000,
+          "no active dialog caption in the middle of the screen")
+    return shot
+
+
+def case_password_prompt_over_the_effect(context):
+    """A key shows the prompt over the running effect; it stays put while the effect goes on."""
+    x = context.x
+    saver = protected_saver(context)
+    try:
+        first = show_prompt(x, saver)
+        time.sleep(2.0)
+        later = x.screenshot("prompt-later")
+        check(saver.process.poll() is None, "the saver ended with the prompt up")
+        inside = differing_share(first, later, (250, 190, 390, 290), inside=True)
+        check(inside == 0.0, f"the prompt changed: {inside:.3f} of it differs")
+        outside = differing_share(first, later, PROMPT_BOX, inside=False)
+        check(outside > 0.0, "the effect stopped behind the prompt")
+    finally:
+        saver.stop()
+
+
+def case_password_right_ends(context):
+    """The right password, typed in another letter case, ends the saver with code 0."""
+    x = context.x
+    saver = protected_saver(context, "[ScreenSaver.Morvelle]\nPWProtected=1\n"
+                                     "[ScreenSaver]\nPassword=SECREQ\n")  # "Secret" stored
+    try:
+        show_prompt(x, saver)
+        x.type("sEcReT", 40)
+        x.keys("Return", delay=40)
+        code = saver.wait_exit(2.0)
+        check(code == 0, f"the right password gave exit code {code} ({saver.errors()})")
+        check(not x.window_viewable(), "the saver window is still on the screen")
+        check("Secret" not in saver.errors() and "SECRE" not in saver.errors(),
+              "the password was printed")
+        check_nothing_left(saver)
+    finally:
+        saver.stop()
+
+
+def case_password_wrong_keeps_running(context):
+    """A wrong password brings the notice; after it the saver runs on until the right one."""
+    x = context.x
+    saver = protected_saver(context)
+    try:
+        show_prompt(x, saver)
+        x.keys("1", "3", "Return", delay=40)
+        time.sleep(0.5)
+        check(saver.process.poll() is None, "a wrong password ended the saver")
+        notice = x.screenshot("notice")
+        check(colour_count(notice, NAVY) > 2000, "no active caption: the notice is not up")
+        x.keys("Return", delay=40)  # the notice's OK
+        time.sleep(1.0)
+        check(saver.process.poll() is None, "the saver ended after the notice")
+        show_prompt(x, saver)  # a fresh prompt at the next key
+        x.keys("1", "2", "Return", delay=40)
+        check(saver.wait_exit(2.0) == 0, "the right password did not end the saver")
+        check_nothing_left(saver)
+    finally:
+        saver.stop()
+
+
+def case_password_nothing_gets_past(context):
+    """No shortcut, click or switch ends a protected saver, and no key reaches another client."""
+    x = context.x
+    watcher = EventWatcher(x)
+    saver = None
+    try:
+        x.keys("b")
+        before = watcher.key_presses()
+        check(before >= 1, "the watching client does not see keys at all")
+        saver = protected_saver(context)
+        show_prompt(x, saver)
+        for keys in (["alt+F4"], ["alt+Tab"], ["alt+Escape"], ["ctrl+Escape"], ["super"],
+                     ["ctrl+alt+Delete"], ["alt+space", "c", "Escape"], ["F1"]):
+            x.keys(*keys, delay=40)
+        for button in ("1", "2", "3"):
+            x.run(["xdotool", "mousemove", "5", "5", "click", button])
+        x.run(["xdotool", "mousemove", "630", "470", "click", "--repeat", "2", "1"])
+        x.run(["xdotool", "windowfocus", x.window_id("watcher")], check_code=False)
+        time.sleep(1.0)
+        check(saver.process.poll() is None,
+              f"the saver ended without its password ({saver.errors()})")
+        check(watcher.key_presses() == before, "a key pressed during the saver reached xev")
+        # The prompt still has the keyboard: the password typed now ends the saver.
+        x.move_pointer(320, 240)
+        x.keys("1", "2", "Return", delay=40)
+        check(saver.wait_exit(2.0) == 0, "the right password did not end the saver afterwards")
+    finally:
+        if saver:
+            saver.stop()
+        watcher.close()
+
+
+def case_typed_password_reaches_no_one(context):
+    """What is typed at the unlock prompt reaches the saver and no client that tries to grab the
+    keyboard meanwhile."""
+    x = context.x
+    saver = protected_saver(context, "[ScreenSaver.Morvelle]\nPWProtected=1\n"
+                                     "[ScreenSaver]\nPassword=SECREQ\n")  # "Secret" stored
+    thief = None
+    try:
+        show_prompt(x, saver)
+        thief = start_rival(context, "steal", ready="ready")
+        time.sleep(0.2)
+        x.type("sEcReT", 40)
+        time.sleep(0.3)
+        check(thief.lines() == ["ready"], f"another client took the keyboard: {thief.lines()}")
+        x.keys("Return", delay=40)
+        code = saver.wait_exit(2.0)
+        check(code == 0, f"the typed password did not end the saver: {code} ({saver.errors()})")
+    finally:
+        saver.stop()
+        if thief:
+            thief.stop()
+
+
+# --- Change Password --------------------------------------------------------------------------
+
+def open_host(context):
     """The Change Password dialog in a window of its own."""
-    return WindowedProgram(x, HOST, "/c")
+    return open_window(context, "host", "/c")
 
 
 class BellCounter:
@@ -83,96 +222,97 @@ class BellCounter:
 def stored_password(x):
     parser = configparser.RawConfigParser()
     # The file is in code page 1252; Latin-1 reads every byte as one character.
-    parser.read(os.path.join(x.env["MORVELLE_CONFIG_DIR"], "control.ini"), encoding="latin-1")
+    parser.read(x.config_file("control.ini"), encoding="latin-1")
     return parser.get("ScreenSaver", "Password", fallback=None)
 
 
-def case_change_password_then_unlock(x):
+def case_change_password_then_unlock(context):
     """A password set in the dialog on the screen is the one the saver then asks for."""
-    host = Host(x)
-    host.wait_shown()
-    host.type("Secret")
-    host.keys("Tab")
-    host.type("secret")
-    host.keys("Return")
-    check(host.wait_exit() == 1, "the program did not end after OK")
+    x = context.x
+    host = open_host(context)
+    x.type("Secret", DELAY)
+    x.keys("Tab", delay=DELAY)
+    x.type("secret", DELAY)
+    x.keys("Return", delay=DELAY)
+    check(host.wait_exit(3.0) == 1, "the program did not end after OK")
     stored = stored_password(x)
-    check(stored is not None and len(stored) == 6, f"no password of 6 characters stored: {stored!r}")
+    check(stored is not None and len(stored) == 6,
+          f"no password of 6 characters stored: {stored!r}")
     check(stored.upper() != "SECRET", "the password was stored as typed")
-    mode = os.stat(os.path.join(x.env["MORVELLE_CONFIG_DIR"], "control.ini")).st_mode & 0o777
+    mode = os.stat(x.config_file("control.ini")).st_mode & 0o777
     check(mode == 0o600, f"control.ini has mode {mode:o}, not 600")
 
-    with open(os.path.join(x.env["MORVELLE_CONFIG_DIR"], "control.ini"), "a") as f:
+    with open(x.config_file("control.ini"), "a") as f:
         f.write("[ScreenSaver.Morvelle]\nPWProtected=1\n")
-    x.run(["xdotool", "mousemove", "320", "240"])
-    saver = e2e.Saver(x, "/s")
+    x.move_pointer(320, 240)
+    saver = start_saver(context)
     try:
         saver.wait_shown()
-        e2e.settle()
-        e2e.type_keys(x, "a")
+        settle()
+        x.keys("a", delay=40)
         time.sleep(0.5)
-        e2e.type_keys(x, "w", "r", "o", "n", "g", "Return")
+        x.keys("w", "r", "o", "n", "g", "Return", delay=40)
         time.sleep(0.5)
-        e2e.type_keys(x, "Return")  # the notice
+        x.keys("Return", delay=40)  # the notice
         time.sleep(0.5)
         check(saver.process.poll() is None, "a wrong password ended the saver")
-        e2e.type_keys(x, "a")
+        x.keys("a", delay=40)
         time.sleep(0.5)
-        x.run(["xdotool", "type", "--delay", "40", "SECRET"])
-        e2e.type_keys(x, "Return")
+        x.type("SECRET", 40)
+        x.keys("Return", delay=40)
         check(saver.wait_exit(2.0) == 0, "the password set in the dialog did not end the saver")
     finally:
         saver.stop()
 
 
-def case_change_password_wrong_old(x):
+def case_change_password_wrong_old(context):
     """In change mode a wrong old password is refused and the stored one stays."""
-    e2e.write_control_ini(x, e2e.PROTECTED_WITH_12)
-    host = Host(x)
-    host.wait_shown()
-    host.type("13")
-    host.keys("Tab")
-    host.type("new")
-    host.keys("Tab")
-    host.type("new")
-    host.keys("Return")
+    x = context.x
+    x.write_config("control.ini", PROTECTED_WITH_12)
+    host = open_host(context)
+    x.type("13", DELAY)
+    x.keys("Tab", delay=DELAY)
+    x.type("new", DELAY)
+    x.keys("Tab", delay=DELAY)
+    x.type("new", DELAY)
+    x.keys("Return", delay=DELAY)
     time.sleep(0.3)
     check(host.process.poll() is None, "the dialog ended on a wrong old password")
-    host.keys("Return", "Escape")  # the message box, then Cancel
-    check(host.wait_exit() == 1, "Cancel did not end the program")
+    x.keys("Return", "Escape", delay=DELAY)  # the message box, then Cancel
+    check(host.wait_exit(3.0) == 1, "Cancel did not end the program")
     check(stored_password(x) == "1M", f"the stored password changed: {stored_password(x)!r}")
 
 
-def case_change_password_refusals_ring_the_bell(x):
+def case_change_password_refusals_ring_the_bell(context):
     """Each character a field does not take rings the bell: one that code page 1252 lacks, and
     each beyond 20. What the fields took is stored, and typing the same again unlocks."""
+    x = context.x
     bells = BellCounter(x)
     try:
         typed = "t\u00e9t\u0142" + "a" * 17 + "bcd"  # ł is not in the page; bcd is beyond 20
-        host = Host(x)
-        host.wait_shown()
-        host.type(typed)
-        host.keys("Tab")
-        host.type(typed)
-        host.keys("Return")
-        check(host.wait_exit() == 1, "the program did not end after OK")
+        host = open_host(context)
+        x.type(typed, DELAY)
+        x.keys("Tab", delay=DELAY)
+        x.type(typed, DELAY)
+        x.keys("Return", delay=DELAY)
+        check(host.wait_exit(3.0) == 1, "the program did not end after OK")
         time.sleep(0.2)
         rings = bells.count()
         check(rings == 8, f"the bell rang {rings} times, not 4 for each field")
         stored = stored_password(x)
         check(stored is not None and len(stored) == 20, f"not 20 characters stored: {stored!r}")
 
-        with open(os.path.join(x.env["MORVELLE_CONFIG_DIR"], "control.ini"), "a") as f:
+        with open(x.config_file("control.ini"), "a") as f:
             f.write("[ScreenSaver.Morvelle]\nPWProtected=1\n")
-        x.run(["xdotool", "mousemove", "320", "240"])
-        saver = e2e.Saver(x, "/s")
+        x.move_pointer(320, 240)
+        saver = start_saver(context)
         try:
             saver.wait_shown()
-            e2e.settle()
-            e2e.type_keys(x, "a")
+            settle()
+            x.keys("a", delay=40)
             time.sleep(0.5)
-            x.run(["xdotool", "type", "--delay", "40", typed])
-            e2e.type_keys(x, "Return")
+            x.type(typed, 40)
+            x.keys("Return", delay=40)
             check(saver.wait_exit(2.0) == 0, "the same typing did not unlock the saver")
         finally:
             saver.stop()
@@ -180,71 +320,29 @@ def case_change_password_refusals_ring_the_bell(x):
         bells.close()
 
 
-CASES = {name[len("case_"):]: function for name, function in sorted(globals().items())
-         if name.startswith("case_")}
-
-
-def screenshots(folder):
-    os.makedirs(folder, exist_ok=True)
-    with tempfile.TemporaryDirectory() as work:
-        x = XServer(work, e2e.WIDTH, e2e.HEIGHT)
-        try:
-            saver = e2e.protected_saver(x)
-            try:
-                e2e.show_prompt(x, saver)
-                x.run(["xdotool", "type", "--delay", "40", "secret"])
-                time.sleep(0.4)
-                x.run(["import", "-window", "root", os.path.join(folder, "unlock-prompt.png")])
-                e2e.type_keys(x, "Return")
-                time.sleep(0.6)
-                x.run(["import", "-window", "root", os.path.join(folder, "incorrect-password.png")])
-            finally:
-                saver.stop()
-            os.remove(os.path.join(x.env["MORVELLE_CONFIG_DIR"], "control.ini"))
-            host = Host(x)
-            host.wait_shown()
-            host.type("secret")
-            host.keys("Tab")
-            host.type("sec")
-            time.sleep(0.4)
-            x.run(["import", "-window", "root", os.path.join(folder, "change-password.png")])
-            host.keys("Escape")
-            host.wait_exit()
-        finally:
-            x.close()
-
-
-def main():
-    global HOST
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--morvelle", required=True)
-    parser.add_argument("--host", required=True)
-    parser.add_argument("--shots")
-    parser.add_argument("case", nargs="?", choices=[*CASES])
-    args = parser.parse_args()
-    e2e.MORVELLE = os.path.abspath(args.morvelle)
-    HOST = os.path.abspath(args.host)
-    missing = [tool for tool in TOOLS if not shutil.which(tool)]
-    if missing:
-        print(f"SKIP: missing {' '.join(missing)}")
-        return SKIP
-    if args.shots:
-        screenshots(args.shots)
-        return 0
-    if not args.case:
-        parser.error("name a case or --shots")
-    with tempfile.TemporaryDirectory() as work:
-        x = XServer(work)
-        try:
-            CASES[args.case](x)
-        except Failure as failure:
-            print(f"FAIL {args.case}: {failure}")
-            return 1
-        finally:
-            x.close()
-    print(f"PASS {args.case}")
-    return 0
+def screenshots(context, folder):
+    x = context.x
+    saver = protected_saver(context)
+    try:
+        show_prompt(x, saver)
+        x.type("secret", 40)
+        time.sleep(0.4)
+        x.run(["import", "-window", "root", os.path.join(folder, "unlock-prompt.png")])
+        x.keys("Return", delay=40)
+        time.sleep(0.6)
+        x.run(["import", "-window", "root", os.path.join(folder, "incorrect-password.png")])
+    finally:
+        saver.stop()
+    os.remove(x.config_file("control.ini"))
+    host = open_host(context)
+    x.type("secret", DELAY)
+    x.keys("Tab", delay=DELAY)
+    x.type("sec", DELAY)
+    time.sleep(0.4)
+    x.run(["import", "-window", "root", os.path.join(folder, "change-password.png")])
+    x.keys("Escape", delay=DELAY)
+    host.wait_exit(3.0)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(driver.main(sys.modules[__name__]))

@@ -1,12 +1,14 @@
 // Scenario runs on the headless display.
 #include "support/headless_run.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
 
-#include "host/startup.h"
+#include "kernel/startup.h"
+#include "user/controls/controls.h"
 
 namespace morvelle::testing {
 
@@ -17,6 +19,12 @@ Surface patterned_desktop(int width, int height) {
             surface.set_pixel(x, y, win16::detail::rgb_pixel(static_cast<uint8_t>(1 + x % 250),
                                                               static_cast<uint8_t>(1 + y % 250),
                                                               static_cast<uint8_t>(1 + (x * 7 + y * 13) % 250)));
+    return surface;
+}
+
+Surface plain_desktop(int width, int height, Pixel colour) {
+    Surface surface(width, height);
+    std::fill_n(surface.data(), surface.pixel_count(), colour);
     return surface;
 }
 
@@ -31,6 +39,7 @@ HeadlessRun::HeadlessRun(Options options, Surface desktop)
     m_display = display.get();
     m_platform = std::make_unique<Platform>(
         std::move(display), std::make_unique<win16::detail::VirtualClock>(options.clock));
+    win16::detail::register_control_classes();
     std::string pattern = (std::filesystem::temp_directory_path() / "morvelle-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a test folder");
     m_config_dir = pattern;
@@ -59,6 +68,12 @@ void HeadlessRun::key_down(uint32_t at, uint16_t virtual_key, char character) {
 }
 void HeadlessRun::key_up(uint32_t at, uint16_t virtual_key) {
     m_display->schedule(at, InputEvent{InputEvent::Kind::KeyUp, virtual_key, 0});
+}
+
+uint32_t HeadlessRun::press(uint32_t at, uint16_t virtual_key, char character) {
+    key_down(at, virtual_key, character);
+    key_up(at + 5, virtual_key);
+    return at + 10;
 }
 void HeadlessRun::mouse_move(uint32_t at, int x, int y) {
     m_display->schedule(at, InputEvent{InputEvent::Kind::MouseMove, 0, 0, x, y});

@@ -23,6 +23,8 @@ using win16::detail::Surface;
 // A desktop picture that no effect could leave unchanged by chance: every pixel differs from
 // its neighbours and none is black.
 Surface patterned_desktop(int width, int height);
+// A desktop of one colour.
+Surface plain_desktop(int width, int height, Pixel colour);
 
 class HeadlessRun {
 public:
@@ -49,6 +51,8 @@ public:
     // Input arriving at a time on the virtual clock.
     void key_down(uint32_t at, uint16_t virtual_key, char character = 0);
     void key_up(uint32_t at, uint16_t virtual_key);
+    // A key pressed at `at` and released 5 ms later; returns the time 10 ms after the press.
+    uint32_t press(uint32_t at, uint16_t virtual_key, char character = 0);
     void mouse_move(uint32_t at, int x, int y);
     void button_down(uint32_t at, int x, int y, int button = 0);
     void button_up(uint32_t at, int x, int y, int button = 0);

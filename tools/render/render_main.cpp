@@ -19,10 +19,11 @@
 #include "files/output_file.h"
 #include "imaging/gif_writer.h"
 #include "imaging/png_image.h"
-#include "host/startup.h"
+#include "kernel/startup.h"
 #include "tools/render/first_effect.h"
 #include "tools/render/progress_line.h"
 #include "tools/render/render_options.h"
+#include "user/controls/controls.h"
 
 using namespace win16::detail;
 using render_tool::HelpWanted;
@@ -83,6 +84,7 @@ int render(const Options& options) {
     auto display = std::make_unique<HeadlessDisplay>(std::move(desktop));
     HeadlessDisplay& screen_display = *display;
     Platform platform(std::move(display), std::make_unique<VirtualClock>(options.clock));
+    register_control_classes();
 
     if (options.frames) fs::create_directories(*options.frames);
     GifWriter gif;

@@ -1,12 +1,12 @@
 // What a key press means to the program: SDL's key codes turned into Windows virtual-key codes,
-// and typed text turned into the Windows ANSI character set (code page 1252).
+// the characters of keys that type no text, and the presses that type text without a key of
+// its own. Typed text becomes code page 1252 through gdi/text/cp1252.h.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <deque>
-#include <string>
 #include <string_view>
 
 #include "display/display.h"
@@ -25,12 +25,6 @@ char control_character(uint16_t virtual_key, bool control);
 // The virtual key of a character typed without a key press of its own: text an input method
 // commits, or the second character of one press. Later Windows versions use the same code.
 constexpr uint16_t kVkPacket = 0xE7;
-
-// Typed UTF-8 text in code page 1252, one byte for each character. A character that the code
-// page does not have, and every byte of a malformed or cut sequence, becomes
-// kUntypableCharacter, which an edit control refuses with a beep: nothing typed is dropped
-// without a sound.
-std::string ansi_from_utf8(std::string_view text);
 
 // Adds, for each character of `ansi`, a press of kVkPacket that types it and its release.
 void append_text_keys(std::string_view ansi, std::deque<InputEvent>& events);

@@ -305,7 +305,9 @@ std::optional<InputEvent> SdlDisplay::translate(const SDL_Event& event) {
                 next.type == SDL_TEXTINPUT) {
                 SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
                 // The press types the first character; any more follow as text of their own.
-                const std::string typed = ansi_from_utf8(next.text.text);
+                // A character that code page 1252 does not have comes as kUntypableCharacter,
+                // which an edit control refuses with a beep: nothing typed is lost unheard.
+                const std::string typed = ansi_from_utf8(next.text.text, kUntypableCharacter);
                 if (!typed.empty()) {
                     input.character = typed.front();
                     append_text_keys(std::string_view(typed).substr(1), m_typed_text);
@@ -317,7 +319,7 @@ std::optional<InputEvent> SdlDisplay::translate(const SDL_Event& event) {
         }
         case SDL_TEXTINPUT:
             // Text without a key press, as an input method commits it.
-            append_text_keys(ansi_from_utf8(event.text.text), m_typed_text);
+            append_text_keys(ansi_from_utf8(event.text.text, kUntypableCharacter), m_typed_text);
             return take_typed_text();
         case SDL_MOUSEMOTION:
             if (is_warp_echo(event.motion.x, event.motion.y))
@@ -472,8 +474,7 @@ void SdlDisplay::move_pointer(int x, int y) {
 
 void SdlDisplay::set_title(const std::string& title) {
     // The program's texts are in code page 1252; the window manager reads UTF-8.
-    const std::string utf8 = utf8_from_cp1252(title);
-    SDL_SetWindowTitle(m_window, utf8.c_str());
+    SDL_SetWindowTitle(m_window, utf8_from_ansi(title).c_str());
 }
 
 void SdlDisplay::beep() {

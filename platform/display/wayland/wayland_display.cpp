@@ -762,9 +762,11 @@ void keyboard_key(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key,
     input.kind = pressed == WL_KEYBOARD_KEY_STATE_PRESSED ? InputEvent::Kind::KeyDown
                                                           : InputEvent::Kind::KeyUp;
     input.virtual_key = virtual_key_for_xkb(sym, key);
-    if (input.kind == InputEvent::Kind::KeyDown)
-        input.character = character_for_xkb(xkb_state_key_get_utf32(state->key_state, code),
-                                            input.virtual_key, control);
+    if (input.kind == InputEvent::Kind::KeyDown) {
+        char typed[16] = {};
+        xkb_state_key_get_utf8(state->key_state, code, typed, sizeof typed);
+        input.character = character_for_xkb(typed, input.virtual_key, control);
+    }
     state->input.push_back(input);
 }
 
@@ -1114,7 +1116,7 @@ void WaylandDisplay::show_pointer(bool visible) {
 
 void WaylandDisplay::set_title(const std::string& title) {
     // The program's texts are in code page 1252; the compositor reads UTF-8.
-    const std::string utf8 = utf8_from_cp1252(title);
+    const std::string utf8 = utf8_from_ansi(title);
     for (auto& cover : m_state->covers)
         if (cover->toplevel)
             xdg_toplevel_set_title(cover->toplevel, utf8.c_str());

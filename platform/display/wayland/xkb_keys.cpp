@@ -126,11 +126,13 @@ uint16_t virtual_key_for_xkb(uint32_t keysym, uint32_t evdev_code) {
     return kVkUnknown;
 }
 
-char character_for_xkb(char32_t typed, uint16_t virtual_key, bool control) {
+char character_for_xkb(std::string_view typed, uint16_t virtual_key, bool control) {
     // Delete types DEL in xkb and nothing in Windows; other controls are the key's own.
-    if (typed < 0x20 || typed == 0x7F)
+    const unsigned char first = typed.empty() ? 0 : static_cast<unsigned char>(typed.front());
+    if (first < 0x20 || first == 0x7F)
         return control_character(virtual_key, control);
-    return static_cast<char>(cp1252_from_unicode(typed, static_cast<uint8_t>(kUntypableCharacter)));
+    // One key types one character; what more xkb gives it (a dead key's pair) has no place.
+    return ansi_from_utf8(typed, kUntypableCharacter).front();
 }
 
 }  // namespace win16::detail

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace win16::detail {
 
@@ -14,9 +15,9 @@ namespace win16::detail {
 // keys that Windows has no code for get 0xFF, so that they still count as input.
 uint16_t virtual_key_for_xkb(uint32_t keysym, uint32_t evdev_code);
 
-// The character a press types, from the Unicode character xkb gives it (0 for none): code
-// page 1252, kUntypableCharacter for what the page lacks, and for keys that type a control
+// The character a press types, from the UTF-8 text xkb gives it (empty for none): code page
+// 1252, kUntypableCharacter for what the page lacks, and for keys that type a control
 // character the one WM_CHAR carries for them (Enter, Tab, Backspace, Escape, Ctrl+letter).
-char character_for_xkb(char32_t typed, uint16_t virtual_key, bool control);
+char character_for_xkb(std::string_view typed, uint16_t virtual_key, bool control);
 
 }  // namespace win16::detail

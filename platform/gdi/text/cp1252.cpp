@@ -1,5 +1,7 @@
-// Code page 1252 to Unicode.
+// Code page 1252 to Unicode, and to and from UTF-8.
 #include "gdi/text/cp1252.h"
+
+#include <iterator>
 
 namespace win16::detail {
 
@@ -11,22 +13,55 @@ constexpr char32_t kHigh[32] = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98-9F
 };
+
+// Decodes the code point that starts at text[at] and says how many bytes it takes; -1, taking
+// one byte, for a malformed, overlong or cut sequence.
+long code_point_at(std::string_view text, size_t at, size_t& length) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    length = lead < 0x80           ? 1
+             : (lead >> 5) == 0x6  ? 2
+             : (lead >> 4) == 0xE  ? 3
+             : (lead >> 3) == 0x1E ? 4
+                                   : 0;
+    if (length == 0 || text.size() - at < length) {
+        length = 1;
+        return -1;
+    }
+    static constexpr unsigned char kLeadMask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    long code = lead & kLeadMask[length];
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) {
+            length = 1;
+            return -1;
+        }
+        code = (code << 6) | (byte(at + i) & 0x3F);
+    }
+    static constexpr long kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[length]) {
+        length = 1;
+        return -1;
+    }
+    return code;
+}
+
+// The code page 1252 byte of a code point, or `substitute`.
+char ansi_from_code_point(long code, char substitute) {
+    if (code >= 0 && (code < 0x80 || (code >= 0xA0 && code <= 0xFF)))
+        return static_cast<char>(code);
+    for (size_t i = 0; i < std::size(kHigh); ++i)
+        if (kHigh[i] != 0 && kHigh[i] == static_cast<char32_t>(code))
+            return static_cast<char>(0x80 + i);
+    return substitute;
+}
+
 }  // namespace
 
 char32_t cp1252_to_unicode(uint8_t byte) {
     return byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : byte;
 }
 
-uint8_t cp1252_from_unicode(char32_t code, uint8_t missing) {
-    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
-        return static_cast<uint8_t>(code);
-    for (int high = 0; high < 32; ++high)
-        if (kHigh[high] != 0 && kHigh[high] == code)
-            return static_cast<uint8_t>(0x80 + high);
-    return missing;
-}
-
-std::string utf8_from_cp1252(std::string_view text) {
+std::string utf8_from_ansi(std::string_view text) {
     std::string utf8;
     for (unsigned char byte : text) {
         char32_t c = cp1252_to_unicode(byte);
@@ -44,6 +79,13 @@ std::string utf8_from_cp1252(std::string_view text) {
         }
     }
     return utf8;
+}
+
+std::string ansi_from_utf8(std::string_view text, char substitute) {
+    std::string ansi;
+    for (size_t at = 0, length = 0; at < text.size(); at += length)
+        ansi += ansi_from_code_point(code_point_at(text, at, length), substitute);
+    return ansi;
 }
 
 }  // namespace win16::detail

@@ -1,4 +1,5 @@
-// The Windows ANSI character set (code page 1252): which Unicode character each byte stands for.
+// The Windows ANSI character set (code page 1252): which Unicode character each byte stands for,
+// and the one conversion between the program's texts and UTF-8, the text of the world outside.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +13,12 @@ namespace win16::detail {
 // code points, as in Latin-1.
 char32_t cp1252_to_unicode(uint8_t byte);
 
-// The code page 1252 byte of a Unicode code point; `missing` when the code page has none.
-uint8_t cp1252_from_unicode(char32_t code, uint8_t missing);
+// A code page 1252 text in UTF-8; the undefined bytes are left out.
+std::string utf8_from_ansi(std::string_view text);
 
-// Code page 1252 text in UTF-8, as window systems take titles; undefined bytes are left out.
-std::string utf8_from_cp1252(std::string_view text);
+// UTF-8 text in code page 1252, one byte for each character. A character that the code page
+// does not have, and every byte of a malformed or cut sequence, becomes `substitute`, so that
+// nothing is dropped without a trace.
+std::string ansi_from_utf8(std::string_view text, char substitute);
 
 }  // namespace win16::detail

@@ -1,6 +1,6 @@
 // The system's control classes: "button", "static" and "edit". They are window procedures
-// written against win16.h, registered for every program when the platform starts, and the
-// few drawing and notification helpers they share.
+// written against win16.h, which a host registers for every program once its platform is
+// installed, and the few drawing and notification helpers they share.
 #pragma once
 
 #include <win16.h>
@@ -9,6 +9,7 @@
 
 namespace win16::detail {
 
+// Registers the control classes with the installed platform.
 void register_control_classes();
 
 namespace controls {

@@ -1,4 +1,5 @@
-// The dialog calls of win16.h: DialogBox and EndDialog, and the calls about a dialog's items.
+// The dialog calls of win16.h: DialogBox and EndDialog, the dialog keyboard and the default
+// dialog procedure, and the calls about a dialog's items.
 #include <win16.h>
 
 #include <cstdint>
@@ -12,7 +13,7 @@ using namespace win16::detail;
 namespace {
 
 const DIALOGRESOURCE* find_template(HINSTANCE instance, LPCSTR name) {
-    const RESOURCEMODULE* resources = Platform::current().resources_of(instance);
+    const RESOURCEMODULE* resources = Platform::current().modules().resources_of(instance);
     auto id = reinterpret_cast<uintptr_t>(name);
     // Templates are named by number, as MAKEINTRESOURCE makes them.
     if (!resources || id > 0xFFFF) return nullptr;
@@ -27,9 +28,11 @@ int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, FARPROC dialo
     const DIALOGRESOURCE* resource = find_template(instance, templateName);
     if (!resource) return -1;
     if (owner && !IsWindow(owner)) return -1;
-    HWND dialog = create_dialog(instance, *resource, owner, reinterpret_cast<DLGPROC>(dialogProc));
+    DialogManager& dialogs = Platform::current().dialogs();
+    HWND dialog =
+        dialogs.create_dialog(instance, *resource, owner, reinterpret_cast<DLGPROC>(dialogProc));
     if (!dialog) return -1;
-    return run_modal(dialog, owner);
+    return dialogs.run_modal(dialog, owner);
 }
 
 void EndDialog(HWND dialog, int result) {
@@ -37,6 +40,14 @@ void EndDialog(HWND dialog, int result) {
         state->ended = true;
         state->result = result;
     }
+}
+
+BOOL IsDialogMessage(HWND dialog, MSG* msg) {
+    return Platform::current().dialogs().is_dialog_message(dialog, msg);
+}
+
+LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    return Platform::current().dialogs().default_procedure(dialog, message, wParam, lParam);
 }
 
 HWND GetDlgItem(HWND dialog, int id) {

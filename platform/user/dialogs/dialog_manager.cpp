@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "kernel/ansi_case.h"
-#include "platform.h"
+#include "user/hooks.h"
+#include "user/window_manager.h"
 
 namespace win16::detail {
 
@@ -20,8 +21,6 @@ namespace {
 constexpr LRESULT kHasDefaultId = 0x534B;  // DC_HASDEFID, the high word of DM_GETDEFID's answer
 constexpr int kScreenDpi = 96;
 constexpr int kPointsPerInch = 72;
-
-DialogState* state_of(HWND dialog) { return Platform::current().dialogs().find(dialog); }
 
 int mul_div(int value, int numerator, int denominator) {
     long long product = static_cast<long long>(value) * numerator;
@@ -39,8 +38,8 @@ bool is_push_button(HWND control) {
 }
 
 // Visible and enabled itself; the dialog around it may not be shown yet.
-bool can_take_focus(HWND control) {
-    const Window* window = Platform::current().windows().find(control);
+bool can_take_focus(const WindowManager& windows, HWND control) {
+    const Window* window = windows.find(control);
     return window && window->visible && window->is_enabled();
 }
 
@@ -48,16 +47,22 @@ DWORD style_of(HWND window) { return static_cast<DWORD>(GetWindowLong(window, GW
 
 }  // namespace
 
-DialogState* DialogTable::find(HWND dialog) {
+DialogState* DialogManager::find(HWND dialog) {
     auto found = m_dialogs.find(dialog);
     return found == m_dialogs.end() ? nullptr : &found->second;
 }
 
+bool DialogManager::keep_focus_until_activated(HWND top_level, HWND control) {
+    DialogState* dialog = find(top_level);
+    if (!dialog) return false;
+    dialog->saved_focus = control;
+    return true;
+}
+
 // --- Creation from a template ----------------------------------------------------------------
 
-void register_dialog_class() {
-    Platform& p = Platform::current();
-    if (p.windows().find_class(kDialogClass)) return;
+void DialogManager::register_dialog_class() {
+    if (m_windows.find_class(kDialogClass)) return;
     WNDCLASS dialog_class{};
     // The screen under a dialog is kept and put back when it goes.
     dialog_class.style = CS_SAVEBITS;
@@ -66,9 +71,8 @@ void register_dialog_class() {
     RegisterClass(&dialog_class);
 }
 
-HWND create_dialog(HINSTANCE instance, const DIALOGRESOURCE& resource, HWND owner,
-                   DLGPROC procedure) {
-    Platform& p = Platform::current();
+HWND DialogManager::create_dialog(HINSTANCE instance, const DIALOGRESOURCE& resource, HWND owner,
+                                  DLGPROC procedure) {
     register_dialog_class();
 
     LOGFONT request{};
@@ -95,7 +99,7 @@ HWND create_dialog(HINSTANCE instance, const DIALOGRESOURCE& resource, HWND owne
     const int frame = probe.frame_width();
     const int caption = probe.has_caption() ? kCaptionHeight : 0;
     int x = to_x(resource.x) - frame, y = to_y(resource.y) - frame - caption;
-    if (const Window* owner_window = p.windows().find(owner)) {
+    if (const Window* owner_window = m_windows.find(owner)) {
         // A dialog's place is counted from its owner's client area.
         x += owner_window->client_rect().left;
         y += owner_window->client_rect().top;
@@ -109,7 +113,7 @@ HWND create_dialog(HINSTANCE instance, const DIALOGRESOURCE& resource, HWND owne
         DeleteObject(font);
         return 0;
     }
-    DialogState& state = p.dialogs().add(dialog);
+    DialogState& state = add(dialog);
     state.procedure = procedure;
     state.font = font;
     state.base_x = base_x;
@@ -144,21 +148,20 @@ HWND create_dialog(HINSTANCE instance, const DIALOGRESOURCE& resource, HWND owne
 
 // --- The modal loop --------------------------------------------------------------------------
 
-int run_modal(HWND dialog, HWND owner) {
-    Platform& p = Platform::current();
-    DialogState* state = state_of(dialog);
+int DialogManager::run_modal(HWND dialog, HWND owner) {
+    DialogState* state = find(dialog);
     if (!state) return -1;
     const bool owner_was_enabled = owner && IsWindowEnabled(owner);
     if (owner_was_enabled) EnableWindow(owner, FALSE);
     if (!state->ended && !IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOWNORMAL);
-    while ((state = state_of(dialog)) && !state->ended) {
+    while ((state = find(dialog)) && !state->ended) {
         MSG msg;
         if (!GetMessage(&msg, 0, 0, 0)) {
             // The quit message belongs to the program's own loop: it is put back for it.
             PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
-        if (p.hooks().filter(MSGF_DIALOGBOX, msg)) continue;
+        if (m_hooks.filter(MSGF_DIALOGBOX, msg)) continue;
         if (!IsDialogMessage(dialog, &msg)) {
             TranslateMessage(&msg);
             DispatchMessage(&msg);
@@ -168,7 +171,7 @@ int run_modal(HWND dialog, HWND owner) {
     // The owner takes the activation back before the dialog goes.
     if (owner_was_enabled && IsWindow(owner)) EnableWindow(owner, TRUE);
     if (IsWindow(dialog)) {
-        if (owner && IsWindow(owner) && GetActiveWindow() == dialog) p.activate(owner);
+        if (owner && IsWindow(owner) && GetActiveWindow() == dialog) m_windows.activate(owner);
         DestroyWindow(dialog);
     }
     return result;
@@ -176,16 +179,16 @@ int run_modal(HWND dialog, HWND owner) {
 
 // --- The dialog keyboard ---------------------------------------------------------------------
 
-HWND next_tab_stop(HWND dialog, HWND from, bool backwards) {
-    Platform& p = Platform::current();
-    std::vector<HWND> controls = p.windows().children_of(dialog);
+HWND DialogManager::next_tab_stop(HWND dialog, HWND from, bool backwards) {
+    std::vector<HWND> controls = m_windows.children_of(dialog);
     if (controls.empty()) return 0;
     if (backwards) std::reverse(controls.begin(), controls.end());
     auto start = std::find(controls.begin(), controls.end(), from);
     size_t first = start == controls.end() ? 0 : static_cast<size_t>(start - controls.begin()) + 1;
     for (size_t i = 0; i < controls.size(); ++i) {
         HWND candidate = controls[(first + i) % controls.size()];
-        if ((style_of(candidate) & WS_TABSTOP) && can_take_focus(candidate)) return candidate;
+        if ((style_of(candidate) & WS_TABSTOP) && can_take_focus(m_windows, candidate))
+            return candidate;
     }
     return 0;
 }
@@ -194,8 +197,8 @@ namespace {
 
 // The controls of the group that holds `control`: from the one with WS_GROUP at or before it
 // up to the next WS_GROUP.
-std::vector<HWND> group_of(HWND dialog, HWND control) {
-    std::vector<HWND> controls = Platform::current().windows().children_of(dialog);
+std::vector<HWND> group_of(const WindowManager& windows, HWND dialog, HWND control) {
+    std::vector<HWND> controls = windows.children_of(dialog);
     auto at = std::find(controls.begin(), controls.end(), control);
     if (at == controls.end()) return {};
     auto begin = at;
@@ -205,8 +208,8 @@ std::vector<HWND> group_of(HWND dialog, HWND control) {
     return {begin, end};
 }
 
-HWND next_in_group(HWND dialog, HWND from, bool backwards) {
-    std::vector<HWND> group = group_of(dialog, from);
+HWND next_in_group(const WindowManager& windows, HWND dialog, HWND from, bool backwards) {
+    std::vector<HWND> group = group_of(windows, dialog, from);
     if (group.empty()) return 0;
     if (backwards) std::reverse(group.begin(), group.end());
     auto at = std::find(group.begin(), group.end(), from);
@@ -214,26 +217,9 @@ HWND next_in_group(HWND dialog, HWND from, bool backwards) {
     for (size_t i = 0; i < group.size(); ++i) {
         HWND candidate = group[(start + i) % group.size()];
         bool focusable = !(dialog_code(candidate) & DLGC_STATIC);
-        if (focusable && can_take_focus(candidate)) return candidate;
+        if (focusable && can_take_focus(windows, candidate)) return candidate;
     }
     return 0;
-}
-
-// The default push button's look follows the focus: a focused push button looks like the
-// default, and the default button looks so again once the focus leaves the push buttons.
-void update_default_look(HWND dialog, HWND focus) {
-    DialogState* state = state_of(dialog);
-    if (!state) return;
-    HWND default_button = GetDlgItem(dialog, static_cast<int>(state->default_id));
-    HWND looks_default = (focus && is_push_button(focus)) ? focus : default_button;
-    for (HWND control : Platform::current().windows().children_of(dialog)) {
-        LRESULT code = dialog_code(control);
-        if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) continue;
-        bool want_default = control == looks_default;
-        if (want_default != ((code & DLGC_DEFPUSHBUTTON) != 0))
-            SendMessage(control, BM_SETSTYLE, want_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON,
-                        TRUE);
-    }
 }
 
 char mnemonic_of(const std::string& text) {
@@ -256,26 +242,45 @@ void click(HWND dialog, HWND control) {
                 MAKELPARAM(control, BN_CLICKED));
 }
 
+}  // namespace
+
+// The default push button's look follows the focus: a focused push button looks like the
+// default, and the default button looks so again once the focus leaves the push buttons.
+void DialogManager::update_default_look(HWND dialog, HWND focus) {
+    DialogState* state = find(dialog);
+    if (!state) return;
+    HWND default_button = GetDlgItem(dialog, static_cast<int>(state->default_id));
+    HWND looks_default = (focus && is_push_button(focus)) ? focus : default_button;
+    for (HWND control : m_windows.children_of(dialog)) {
+        LRESULT code = dialog_code(control);
+        if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) continue;
+        bool want_default = control == looks_default;
+        if (want_default != ((code & DLGC_DEFPUSHBUTTON) != 0))
+            SendMessage(control, BM_SETSTYLE, want_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON,
+                        TRUE);
+    }
+}
+
 // Finds the control whose '&' letter is `letter`, after the focused one and round; a button
 // is pressed, a label hands the focus to the control that follows it.
-bool handle_mnemonic(HWND dialog, char typed) {
-    Platform& p = Platform::current();
+bool DialogManager::handle_mnemonic(HWND dialog, char typed) {
     char letter = static_cast<char>(ansi_lower(static_cast<uint8_t>(typed)));
     if (!letter) return false;
-    std::vector<HWND> controls = p.windows().children_of(dialog);
-    auto focus_at = std::find(controls.begin(), controls.end(), p.windows().focus);
+    std::vector<HWND> controls = m_windows.children_of(dialog);
+    auto focus_at = std::find(controls.begin(), controls.end(), m_windows.focus());
     size_t start = focus_at == controls.end() ? 0 : static_cast<size_t>(focus_at - controls.begin()) + 1;
     for (size_t i = 0; i < controls.size(); ++i) {
         size_t index = (start + i) % controls.size();
         HWND control = controls[index];
-        const Window* window = p.windows().find(control);
-        if (!window || mnemonic_of(window->text) != letter || !can_take_focus(control)) continue;
+        const Window* window = m_windows.find(control);
+        if (!window || mnemonic_of(window->text) != letter || !can_take_focus(m_windows, control))
+            continue;
         LRESULT code = dialog_code(control);
         if (code & DLGC_STATIC) {
             // A label: the focus goes to the next control that can take it.
             for (size_t j = 1; j < controls.size(); ++j) {
                 HWND next = controls[(index + j) % controls.size()];
-                if (!(dialog_code(next) & DLGC_STATIC) && can_take_focus(next)) {
+                if (!(dialog_code(next) & DLGC_STATIC) && can_take_focus(m_windows, next)) {
                     focus_control(dialog, next);
                     return true;
                 }
@@ -293,9 +298,7 @@ bool handle_mnemonic(HWND dialog, char typed) {
     return false;
 }
 
-}  // namespace
-
-void focus_control(HWND dialog, HWND control) {
+void DialogManager::focus_control(HWND dialog, HWND control) {
     if (!control) return;
     SetFocus(control);
     // An edit field that is moved into has all its text selected.
@@ -303,19 +306,14 @@ void focus_control(HWND dialog, HWND control) {
     update_default_look(dialog, control);
 }
 
-}  // namespace win16::detail
-
-using namespace win16::detail;
-
-BOOL IsDialogMessage(HWND dialog, MSG* msg) {
-    Platform& p = Platform::current();
-    if (!msg || !state_of(dialog)) return FALSE;
-    if (msg->hwnd != dialog && !p.windows().is_descendant(msg->hwnd, dialog)) return FALSE;
+BOOL DialogManager::is_dialog_message(HWND dialog, MSG* msg) {
+    if (!msg || !find(dialog)) return FALSE;
+    if (msg->hwnd != dialog && !m_windows.is_descendant(msg->hwnd, dialog)) return FALSE;
     switch (msg->message) {
         case WM_KEYDOWN: {
             LRESULT code = dialog_code(msg->hwnd, msg);
             if (code & DLGC_WANTALLKEYS) break;
-            HWND focus = p.windows().focus;
+            HWND focus = m_windows.focus();
             switch (msg->wParam) {
                 case VK_TAB:
                     if (code & DLGC_WANTTAB) break;
@@ -326,16 +324,16 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
                 case VK_RIGHT:
                 case VK_DOWN:
                     if (code & DLGC_WANTARROWS) break;
-                    focus_control(dialog, next_in_group(dialog, focus,
+                    focus_control(dialog, next_in_group(m_windows, dialog, focus,
                                                         msg->wParam == VK_LEFT || msg->wParam == VK_UP));
                     return TRUE;
                 case VK_RETURN: {
                     // A focused push button is pressed; otherwise the default button.
                     HWND button = focus && is_push_button(focus)
                                       ? focus
-                                      : GetDlgItem(dialog, static_cast<int>(state_of(dialog)->default_id));
-                    UINT id = button ? GetWindowWord(button, GWW_ID) : state_of(dialog)->default_id;
-                    if (!button || can_take_focus(button))
+                                      : GetDlgItem(dialog, static_cast<int>(find(dialog)->default_id));
+                    UINT id = button ? GetWindowWord(button, GWW_ID) : find(dialog)->default_id;
+                    if (!button || can_take_focus(m_windows, button))
                         SendMessage(dialog, WM_COMMAND, id, MAKELPARAM(button, BN_CLICKED));
                     return TRUE;
                 }
@@ -354,26 +352,25 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
             if (handle_mnemonic(dialog, static_cast<char>(msg->wParam))) return TRUE;
             break;
     }
-    HWND focus_before = p.windows().focus;
+    HWND focus_before = m_windows.focus();
     TranslateMessage(msg);
     DispatchMessage(msg);
-    if (state_of(dialog) && p.windows().focus != focus_before &&
-        p.windows().is_descendant(p.windows().focus, dialog))
-        update_default_look(dialog, p.windows().focus);
+    if (find(dialog) && m_windows.focus() != focus_before &&
+        m_windows.is_descendant(m_windows.focus(), dialog))
+        update_default_look(dialog, m_windows.focus());
     return TRUE;
 }
 
-LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    DialogState* state = state_of(dialog);
+LRESULT DialogManager::default_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    DialogState* state = find(dialog);
     if (!state) return DefWindowProc(dialog, message, wParam, lParam);
     if (state->procedure) {
         BOOL claimed = state->procedure(dialog, message, wParam, lParam);
         // A claimed message answers 0 to the system, except those whose answer is the
         // procedure's result itself.
         if (claimed) return message == WM_INITDIALOG || message == WM_CTLCOLOR ? claimed : 0;
-        if (!(state = state_of(dialog))) return 0;
+        if (!(state = find(dialog))) return 0;
     }
-    Platform& p = Platform::current();
     switch (message) {
         case WM_INITDIALOG:
             return 0;
@@ -391,20 +388,21 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             return MAKELONG(static_cast<WORD>(state->default_id), kHasDefaultId);
         case DM_SETDEFID:
             state->default_id = wParam;
-            update_default_look(dialog, p.windows().focus);
+            update_default_look(dialog, m_windows.focus());
             return 1;
         case WM_NEXTDLGCTL:
             if (LOWORD(static_cast<DWORD>(lParam)))
                 focus_control(dialog, static_cast<HWND>(wParam));
             else
-                focus_control(dialog, next_tab_stop(dialog, p.windows().focus, wParam != 0));
+                focus_control(dialog, next_tab_stop(dialog, m_windows.focus(), wParam != 0));
             return 0;
         case WM_ACTIVATE:
             if (wParam == WA_INACTIVE) {
-                if (p.windows().is_descendant(p.windows().focus, dialog)) state->saved_focus = p.windows().focus;
+                if (m_windows.is_descendant(m_windows.focus(), dialog))
+                    state->saved_focus = m_windows.focus();
             } else {
-                HWND focus = p.windows().focus;
-                if (!p.windows().is_descendant(focus, dialog)) {
+                HWND focus = m_windows.focus();
+                if (!m_windows.is_descendant(focus, dialog)) {
                     HWND back = IsWindow(state->saved_focus) ? state->saved_focus
                                                              : next_tab_stop(dialog, 0, false);
                     if (back)
@@ -415,14 +413,14 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case WM_SETFOCUS:
-            if (IsWindow(state->saved_focus) && p.windows().is_descendant(state->saved_focus, dialog))
+            if (IsWindow(state->saved_focus) && m_windows.is_descendant(state->saved_focus, dialog))
                 SetFocus(state->saved_focus);
             return 0;
         case WM_GETFONT:
             return state->font;
         case WM_NCDESTROY: {
             HFONT font = state->font;
-            p.dialogs().remove(dialog);
+            remove(dialog);
             DeleteObject(font);
             return DefWindowProc(dialog, message, wParam, lParam);
         }
@@ -430,3 +428,5 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             return DefWindowProc(dialog, message, wParam, lParam);
     }
 }
+
+}  // namespace win16::detail

@@ -25,27 +25,53 @@ struct DialogState {
     int result = 0;
 };
 
-class DialogTable {
-public:
-    DialogState* find(HWND dialog);
-    DialogState& add(HWND dialog) { return m_dialogs[dialog]; }
-    void remove(HWND dialog) { m_dialogs.erase(dialog); }
-
-private:
-    std::map<HWND, DialogState> m_dialogs;
-};
+class MessageFilterHooks;
+class WindowManager;
 
 // The class of every dialog window.
 constexpr char kDialogClass[] = "#32770";
-void register_dialog_class();
 
-// Makes the dialog of a template, sends WM_INITDIALOG; 0 when it cannot be made.
-HWND create_dialog(HINSTANCE instance, const DIALOGRESOURCE& resource, HWND owner, DLGPROC procedure);
-// Runs a dialog made by create_dialog modally and returns what EndDialog was given.
-int run_modal(HWND dialog, HWND owner);
+class DialogManager {
+public:
+    // Dialogs are windows of `windows`; their modal loop passes each message through `hooks`.
+    DialogManager(WindowManager& windows, MessageFilterHooks& hooks)
+        : m_windows(windows), m_hooks(hooks) {}
+    DialogManager(const DialogManager&) = delete;
+    DialogManager& operator=(const DialogManager&) = delete;
 
-// Focus moves of the dialog keyboard.
-HWND next_tab_stop(HWND dialog, HWND from, bool backwards);
-void focus_control(HWND dialog, HWND control);
+    DialogState* find(HWND dialog);
+
+    // Makes the dialog of a template, sends WM_INITDIALOG; 0 when it cannot be made.
+    HWND create_dialog(HINSTANCE instance, const DIALOGRESOURCE& resource, HWND owner,
+                       DLGPROC procedure);
+    // Runs a dialog made by create_dialog modally and returns what EndDialog was given.
+    int run_modal(HWND dialog, HWND owner);
+
+    // IsDialogMessage: the dialog keyboard for a message of the dialog or its controls.
+    BOOL is_dialog_message(HWND dialog, MSG* msg);
+    // DefDlgProc: what a dialog does with the messages its procedure leaves to the system.
+    LRESULT default_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Focus moves of the dialog keyboard.
+    HWND next_tab_stop(HWND dialog, HWND from, bool backwards);
+    void focus_control(HWND dialog, HWND control);
+
+    // The window manager's focus rule for a top-level window not shown yet: a dialog during its
+    // initialisation takes the focus when it is activated, after the window it comes from has
+    // given up the activation and kept its own focus. True when `top_level` is a dialog, which
+    // then keeps `control` for that.
+    bool keep_focus_until_activated(HWND top_level, HWND control);
+
+private:
+    DialogState& add(HWND dialog) { return m_dialogs[dialog]; }
+    void remove(HWND dialog) { m_dialogs.erase(dialog); }
+    void register_dialog_class();
+    void update_default_look(HWND dialog, HWND focus);
+    bool handle_mnemonic(HWND dialog, char typed);
+
+    WindowManager& m_windows;
+    MessageFilterHooks& m_hooks;
+    std::map<HWND, DialogState> m_dialogs;
+};
 
 }  // namespace win16::detail

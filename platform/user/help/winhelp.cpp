@@ -18,15 +18,16 @@
 #include <string>
 #include <string_view>
 
-#include "platform.h"
 #include "user/controls/controls.h"
 #include "user/help/help_file.h"
+#include "user/help/winhelp.h"
+#include "user/window_manager.h"
 
 #ifndef MORVELLE_INSTALLED_HELP_DIR
 #error "MORVELLE_INSTALLED_HELP_DIR must name the installed data folder"
 #endif
 #ifndef MORVELLE_SOURCE_HELP_DIR
-#error "MORVELLE_SOURCE_HELP_DIR must name the source tree's resources/help"
+#error "MORVELLE_SOURCE_HELP_DIR must name the source tree's program/resources/help"
 #endif
 
 using namespace win16::detail;
@@ -78,6 +79,7 @@ struct Viewer {
     HFONT title_font = 0;
     HFONT text_font = 0;
     HWND close_button = 0;
+    WindowManager* windows = nullptr;  // the window manager the viewer was shown by
     RECT title_rect{0, 0, 0, 0};  // client coordinates
     RECT text_rect{0, 0, 0, 0};
 };
@@ -90,13 +92,12 @@ Viewer* viewer_of(HWND window) {
     return found == g_viewers.end() ? nullptr : &found->second;
 }
 
-HWND find_viewer() {
-    Platform& p = Platform::current();
-    const WindowClass* viewer_class = p.windows().find_class(kViewerClass);
+HWND find_viewer(const WindowManager& windows) {
+    const WindowClass* viewer_class = windows.find_class(kViewerClass);
     if (!viewer_class)
         return 0;
-    for (HWND handle : p.windows().stacking()) {
-        const Window* window = p.windows().find(handle);
+    for (HWND handle : windows.stacking()) {
+        const Window* window = windows.find(handle);
         if (window && window->window_class == viewer_class && !window->destroying &&
             viewer_of(handle))
             return handle;
@@ -119,14 +120,13 @@ int16_t to16(int value) {
 
 // Windows below the viewer that lay under `area` paint again: what CS_SAVEBITS puts back is
 // how they looked when the viewer came, and they may have changed since.
-void refresh_below(HWND viewer, const Rect& area) {
-    Platform& p = Platform::current();
-    for (HWND handle : p.windows().stacking()) {
-        const Window* window = p.windows().find(handle);
+void refresh_below(WindowManager& windows, HWND viewer, const Rect& area) {
+    for (HWND handle : windows.stacking()) {
+        const Window* window = windows.find(handle);
         if (handle == viewer || !window || !window->visible || window->destroying)
             continue;
         if (!window->rect.intersect(area).empty())
-            p.invalidate_tree(handle, true);
+            windows.invalidate_tree(handle, true);
     }
 }
 
@@ -222,8 +222,9 @@ LRESULT ViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                 PostMessage(window, WM_CLOSE, 0, 0);
             return 0;
         case WM_DESTROY:
-            if (const Window* self = Platform::current().windows().find(window))
-                refresh_below(window, self->rect);
+            if (viewer->windows)
+                if (const Window* self = viewer->windows->find(window))
+                    refresh_below(*viewer->windows, window, self->rect);
             return 0;
         case WM_NCDESTROY:
             DeleteObject(viewer->title_font);
@@ -235,14 +236,13 @@ LRESULT ViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-bool register_classes() {
-    Platform& p = Platform::current();
-    if (p.windows().find_class(kViewerClass))
+bool register_classes(const WindowManager& windows) {
+    if (windows.find_class(kViewerClass))
         return true;
     WNDCLASS close_class{};
     close_class.lpfnWndProc = CloseButtonProc;
     close_class.lpszClassName = kCloseClass;
-    if (!p.windows().find_class(kCloseClass) && !RegisterClass(&close_class))
+    if (!windows.find_class(kCloseClass) && !RegisterClass(&close_class))
         return false;
     WNDCLASS viewer_class{};
     // The screen under the viewer is put back when it goes, as the desktop may have no window
@@ -256,13 +256,12 @@ bool register_classes() {
 
 // Beside the caller's window, on the right when there is room, else on the left; centred on the
 // screen when there is no caller or no room. Always on the screen where it fits.
-POINT place_for(HWND caller, int width, int height) {
-    Platform& p = Platform::current();
+POINT place_for(const WindowManager& windows, HWND caller, int width, int height) {
     const int screen_width = GetSystemMetrics(SM_CXSCREEN);
     const int screen_height = GetSystemMetrics(SM_CYSCREEN);
     int x = (screen_width - width) / 2, y = (screen_height - height) / 2;
-    const HWND top = p.windows().exists(caller) ? p.windows().top_level_of(caller) : 0;
-    if (const Window* beside = p.windows().find(top); beside && beside->visible) {
+    const HWND top = windows.exists(caller) ? windows.top_level_of(caller) : 0;
+    if (const Window* beside = windows.find(top); beside && beside->visible) {
         if (beside->rect.right + kBesideGap + width <= screen_width)
             x = beside->rect.right + kBesideGap;
         else if (beside->rect.left - kBesideGap - width >= 0)
@@ -297,16 +296,15 @@ bool read_topic(LPCSTR help_file, DWORD number, HelpTopic& topic) {
     }
 }
 
-bool show_topic(HWND caller, LPCSTR help_file, DWORD number) {
+bool show_topic(WindowManager& windows, HWND caller, LPCSTR help_file, DWORD number) {
     HelpTopic topic;
     if (!read_topic(help_file, number, topic))
         return false;
-    Platform& p = Platform::current();
 
-    HWND window = find_viewer();
+    HWND window = find_viewer(windows);
     const bool fresh = window == 0;
     if (fresh) {
-        if (!register_classes())
+        if (!register_classes(windows))
             return false;
         window = CreateWindowEx(0, kViewerClass, "", kViewerStyle, 0, 0, 0, 0, 0, 0, 0, nullptr);
         if (!window)
@@ -315,12 +313,13 @@ bool show_topic(HWND caller, LPCSTR help_file, DWORD number) {
     Viewer* viewer = viewer_of(window);
     if (!viewer)
         return false;
+    viewer->windows = &windows;
     viewer->topic = std::move(topic);
     viewer->text = viewer->topic.text();
     SetWindowText(window, (viewer->topic.title + kCaptionEnd).c_str());
 
     // The frame and caption go around the client area the topic needs.
-    const Window* self = p.windows().find(window);
+    const Window* self = windows.find(window);
     const int frame = self->frame_width();
     const int caption = self->has_caption() ? kCaptionHeight : 0;
     const int screen_height = GetSystemMetrics(SM_CYSCREEN);
@@ -331,7 +330,7 @@ bool show_topic(HWND caller, LPCSTR help_file, DWORD number) {
     // The button takes the focus before the viewer paints: a button repaints itself at once
     // when it gains the focus, and the viewer's background would cover that.
     if (fresh) {
-        const POINT at = place_for(caller, width, height);
+        const POINT at = place_for(windows, caller, width, height);
         MoveWindow(window, at.x, at.y, width, height, FALSE);
         SetFocus(viewer->close_button);
         ShowWindow(window, SW_SHOWNORMAL);
@@ -340,7 +339,7 @@ bool show_topic(HWND caller, LPCSTR help_file, DWORD number) {
         const Rect before = self->rect;
         const int y = std::max(std::min<int>(before.top, screen_height - height), 0);
         MoveWindow(window, before.left, y, width, height, TRUE);
-        refresh_below(window, before);
+        refresh_below(windows, window, before);
         SetFocus(viewer->close_button);
         InvalidateRect(window, nullptr, TRUE);
         InvalidateRect(viewer->close_button, nullptr, TRUE);
@@ -352,15 +351,19 @@ bool show_topic(HWND caller, LPCSTR help_file, DWORD number) {
 
 // --- WinHelp ---------------------------------------------------------------------------------
 
-BOOL WinHelp(HWND window, LPCSTR helpFile, UINT command, DWORD data) {
+namespace win16::detail {
+
+BOOL win_help(WindowManager& windows, HWND window, LPCSTR helpFile, UINT command, DWORD data) {
     switch (command) {
         case HELP_CONTEXT:
-            return show_topic(window, helpFile, data) ? TRUE : FALSE;
+            return show_topic(windows, window, helpFile, data) ? TRUE : FALSE;
         case HELP_QUIT:
-            if (HWND viewer = find_viewer())
+            if (HWND viewer = find_viewer(windows))
                 DestroyWindow(viewer);
             return TRUE;
         default:
             return FALSE;
     }
 }
+
+}  // namespace win16::detail

@@ -28,7 +28,7 @@ void Focus(HeadlessRun& run, InputEvent::Kind kind) {
 
 TEST(FocusTest, LosingTheFocusDeactivatesAndRegainingItActivatesAgain) {
     HeadlessRun run;
-    run.platform().set_cursor_pos(50, 50);
+    run.platform().queue().set_cursor_pos(50, 50);
     register_recorder();
     HWND window = MakeWindow();
     Pump();
@@ -47,7 +47,7 @@ TEST(FocusTest, LosingTheFocusDeactivatesAndRegainingItActivatesAgain) {
 
 TEST(FocusTest, AWindowThatRefusesToLoseItsCaptionStaysActive) {
     HeadlessRun run;
-    run.platform().set_cursor_pos(50, 50);
+    run.platform().queue().set_cursor_pos(50, 50);
     register_recorder([](const LoggedMessage& m) -> std::optional<LRESULT> {
         if (m.message == WM_NCACTIVATE && m.wParam == 0)
             return 0;

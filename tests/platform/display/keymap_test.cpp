@@ -1,4 +1,4 @@
-// Keys as Windows codes them, and typed text in code page 1252.
+// Keys as Windows codes them, and the presses that type text.
 #include "display/sdl/keymap.h"
 
 #include <gtest/gtest.h>
@@ -56,37 +56,6 @@ TEST(KeymapTest, KeysWithoutTextTypeTheirControlCharacters) {
     EXPECT_EQ(control_character('Z', true), '\x1A');
     EXPECT_EQ(control_character('A', false), 0);  // its text comes from SDL
     EXPECT_EQ(control_character(0x70, true), 0);  // F1 types nothing
-}
-
-// Every typed character becomes one byte: itself in code page 1252, or the substitute that an
-// edit control refuses with a beep.
-TEST(KeymapTest, TextBecomesCodePage1252CharacterByCharacter) {
-    struct TextCase {
-        const char* text;
-        const char* ansi;
-    } cases[] = {
-        {"a", "a"},
-        {"~", "~"},
-        {"\xC3\xA9", "\xE9"},      // é, the same number in Latin-1
-        {"\xC2\xA0", "\xA0"},      // no-break space
-        {"\xE2\x82\xAC", "\x80"},  // the euro sign, where code page 1252 differs from Latin-1
-        {"\xC5\x93", "\x9C"},      // œ
-        {"\xC5\xB8", "\x9F"},      // Ÿ
-        {"\xE2\x80\x94", "\x97"},  // em dash
-        {"\xC2\x81", "\x1A"},      // a control the page leaves out
-        {"\xE6\x97\xA5", "\x1A"},  // 日: not in the page
-        {"\xC5\x82", "\x1A"},      // ł, a Latin letter of another page
-        {"\xF0\x9F\x98\x80", "\x1A"},  // an emoji, four bytes
-        {"ab", "ab"},
-        {"\xC3\xA9t\xC3\xA9", "\xE9t\xE9"},  // été committed at once
-        {"e\xCC\x81", "e\x1A"},  // e and a combining accent: the accent has no place
-        {"", ""},
-        {"\xC3", "\x1A"},          // cut short
-        {"\xC0\xA1", "\x1A\x1A"},  // an overlong '!', each byte refused
-        {"\xA9z", "\x1Az"},        // a lone continuation byte
-    };
-    for (const TextCase& c : cases)
-        EXPECT_EQ(ansi_from_utf8(c.text), c.ansi) << c.text;
 }
 
 TEST(KeymapTest, TextWithoutAKeyIsTypedByPacketKeys) {

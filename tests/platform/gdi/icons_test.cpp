@@ -98,7 +98,7 @@ TEST(IconTest, ProgramIconIsDrawnThroughItsMask) {
     static const ProgramIcon picture;
     static const ICONRESOURCE icons[] = {{102, picture.pixels.data(), picture.mask.data()}};
     static const RESOURCEMODULE resources{nullptr, 0, nullptr, 0, icons, 1};
-    HINSTANCE instance = run.platform().add_instance(resources);
+    HINSTANCE instance = run.platform().modules().add_instance(resources);
     HICON icon = LoadIcon(instance, MAKEINTRESOURCE(102));
     ASSERT_NE(icon, 0);
     EXPECT_EQ(LoadIcon(instance, MAKEINTRESOURCE(103)), 0);

@@ -9,6 +9,7 @@
 
 #include "imaging/png_image.h"
 #include "support/headless_run.h"
+#include "tests/platform/gdi/make_font.h"
 
 using namespace morvelle::testing;
 
@@ -16,14 +17,6 @@ namespace {
 
 constexpr int kWidth = 600;
 constexpr int kHeight = 330;
-
-HFONT font(const char* face, int height, int weight = FW_NORMAL) {
-    LOGFONT request{};
-    request.lfHeight = static_cast<int16_t>(height);
-    request.lfWeight = static_cast<int16_t>(weight);
-    std::strncpy(request.lfFaceName, face, LF_FACESIZE - 1);
-    return CreateFontIndirect(&request);
-}
 
 void fill(HDC dc, int l, int t, int r, int b, int colour) {
     RECT rect{static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r),
@@ -92,9 +85,9 @@ int main(int argc, char** argv) {
     HDC dc = GetDC(0);
     fill(dc, 0, 0, kWidth, kHeight, COLOR_APPWORKSPACE);
     HFONT system = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-    HFONT sans = font("MS Sans Serif", -11);
-    HFONT helv = font("Helv", -11);
-    HFONT bold = font("MS Sans Serif", -11, FW_BOLD);
+    HFONT sans = make_font("MS Sans Serif", -11);
+    HFONT helv = make_font("Helv", -11);
+    HFONT bold = make_font("MS Sans Serif", -11, FW_BOLD);
 
     dialog(dc, system, "Change Password", 10, 10, 300, 170);
     text(dc, sans, "&Old Password:", 22, 42, 150, 56, DT_SINGLELINE);

@@ -12,6 +12,7 @@
 #include "gdi/gdi_objects.h"
 #include "gdi/text/font_library.h"
 #include "support/headless_run.h"
+#include "tests/platform/gdi/make_font.h"
 #include "tests/platform/gdi/paper.h"
 
 using namespace morvelle::testing;
@@ -21,14 +22,6 @@ namespace {
 
 constexpr Pixel kRed = 0xFF0000;
 constexpr Pixel kGreen = 0x00FF00;
-
-HFONT make_font(const char* face, int height, int weight = FW_NORMAL) {
-    LOGFONT request{};
-    request.lfHeight = static_cast<int16_t>(height);
-    request.lfWeight = static_cast<int16_t>(weight);
-    std::strncpy(request.lfFaceName, face, LF_FACESIZE - 1);
-    return CreateFontIndirect(&request);
-}
 
 TEXTMETRIC metrics_of(HDC dc) {
     TEXTMETRIC tm{};
@@ -532,16 +525,11 @@ TEST_F(PaperFixture, DrawTextHonoursItsCount) {
 // --- Clipping to a window ---------------------------------------------------------------------
 
 struct WindowTextFixture : ::testing::Test {
-    WindowTextFixture() : run(HeadlessRun::Options{200, 80, 0}, plain(200, 80)) {
+    WindowTextFixture() : run(HeadlessRun::Options{200, 80, 0}, plain_desktop(200, 80, kWhite)) {
         WNDCLASS window_class{};
         window_class.lpfnWndProc = DefWindowProc;
         window_class.lpszClassName = "Plain";
         RegisterClass(&window_class);
-    }
-    static Surface plain(int w, int h) {
-        Surface s(w, h);
-        std::fill_n(s.data(), s.pixel_count(), kWhite);
-        return s;
     }
     HWND window(int x, int y, int w, int h, DWORD ex = 0) {
         return CreateWindowEx(ex, "Plain", "", WS_POPUP | WS_VISIBLE, x, y, w, h, 0, 0, 0, nullptr);

@@ -13,12 +13,7 @@ namespace {
 constexpr Pixel kDesktopWhite = 0xFFFFFF;
 
 struct GdiFixture : ::testing::Test {
-    GdiFixture() : run(HeadlessRun::Options{16, 8, 0}, white(16, 8)) { register_recorder(); }
-    static Surface white(int w, int h) {
-        Surface s(w, h);
-        std::fill_n(s.data(), s.pixel_count(), kDesktopWhite);
-        return s;
-    }
+    GdiFixture() : run(HeadlessRun::Options{16, 8, 0}, plain_desktop(16, 8, kDesktopWhite)) { register_recorder(); }
     HWND window(int x, int y, int w, int h, DWORD ex = 0) {
         return CreateWindowEx(ex, "Recorder", "", WS_POPUP | WS_VISIBLE, x, y, w, h, 0, 0, 0, nullptr);
     }
@@ -124,7 +119,7 @@ TEST_F(GdiFixture, NullBrushPaintsNothingAndPixelsOutsideAreInvalid) {
     HDC dc = GetDC(w);
     RECT all{0, 0, 16, 8};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
-    EXPECT_EQ(run.screen(), white(16, 8));
+    EXPECT_EQ(run.screen(), plain_desktop(16, 8, kDesktopWhite));
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     EXPECT_EQ(GetPixel(dc, 0, 0), 0u);
     EXPECT_EQ(GetPixel(dc, 16, 0), 0xFFFFFFFFu);

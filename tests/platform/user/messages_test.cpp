@@ -22,7 +22,7 @@ MSG Next() {
 
 TEST(MessagesTest, PostedMessagesComeBeforePaintAndPaintBeforeTimers) {
     HeadlessRun run;
-    run.platform().set_cursor_pos(50, 50);  // away from the window: no movement message
+    run.platform().queue().set_cursor_pos(50, 50);  // away from the window: no movement message
     register_recorder();
     HWND window = MakeWindow();
     SetTimer(window, 1, 10, nullptr);
@@ -41,7 +41,7 @@ TEST(MessagesTest, PostedMessagesComeBeforePaintAndPaintBeforeTimers) {
 
 TEST(MessagesTest, PaintingErasesWithTheClassBrushOnce) {
     HeadlessRun run;
-    run.platform().set_cursor_pos(50, 50);
+    run.platform().queue().set_cursor_pos(50, 50);
     register_recorder();
     HWND window = MakeWindow();
     MSG paint = Next();
@@ -57,7 +57,7 @@ TEST(MessagesTest, PaintingErasesWithTheClassBrushOnce) {
 
 TEST(MessagesTest, LateTimerTicksCoalesceIntoOne) {
     HeadlessRun run;
-    run.platform().set_cursor_pos(50, 50);
+    run.platform().queue().set_cursor_pos(50, 50);
     register_recorder();
     HWND window = MakeWindow();
     SetTimer(window, 5, 10, nullptr);
@@ -118,7 +118,7 @@ TEST(MessagesTest, TimerCallbackTakesTheTick) {
 
 TEST(MessagesTest, QuitComesAfterThePostedMessagesAndEndsTheLoop) {
     HeadlessRun run;
-    run.platform().set_cursor_pos(50, 50);
+    run.platform().queue().set_cursor_pos(50, 50);
     register_recorder();
     HWND window = MakeWindow();
     PostMessage(window, WM_USER, 0, 0);
@@ -190,7 +190,7 @@ TEST(MessagesTest, RegisteredMessagesShareANumberPerTextWithoutRegardToCase) {
 
 TEST(MessagesTest, StringsAndProcedureInstancesOfTheInstance) {
     HeadlessRun run;
-    HINSTANCE instance = run.platform().add_instance(*programDefinition.resources);
+    HINSTANCE instance = run.platform().modules().add_instance(*programDefinition.resources);
     char buffer[8];
     EXPECT_EQ(LoadString(instance, 1001, buffer, sizeof buffer), 7);
     EXPECT_STREQ(buffer, "control");
@@ -199,9 +199,9 @@ TEST(MessagesTest, StringsAndProcedureInstancesOfTheInstance) {
     EXPECT_EQ(LoadString(0x7777, 1001, buffer, sizeof buffer), 0);
     FARPROC proc = MakeProcInstance(reinterpret_cast<FARPROC>(&DefWindowProc), instance);
     EXPECT_NE(proc, nullptr);
-    EXPECT_EQ(run.platform().live_proc_instances, 1);
+    EXPECT_EQ(run.platform().modules().live_proc_instances(), 1);
     FreeProcInstance(proc);
-    EXPECT_EQ(run.platform().live_proc_instances, 0);
+    EXPECT_EQ(run.platform().modules().live_proc_instances(), 0);
     EXPECT_EQ(MakeProcInstance(reinterpret_cast<FARPROC>(&DefWindowProc), 0x7777), nullptr);
     EXPECT_EQ(GetProcAddress(0, "RegisterPenApp"), nullptr);
 }

@@ -59,6 +59,36 @@ TEST(WindowsTest, ClassNamesAreTakenOnceWithoutRegardToCase) {
     EXPECT_NE(MakeWindow(WS_POPUP), 0) << "found without regard to case";
 }
 
+TEST(WindowsTest, ClassNamesAndRegisteredMessagesMatchLetterCaseAsLstrcmpi) {
+    // Code page 1252 texts: the accented capitals and the letters at 0x8A-0x9F fold to their
+    // small forms; the multiplication and division signs are not letters.
+    struct Case {
+        const char* registered;
+        const char* asked;
+        bool same;
+    } cases[] = {
+        {"\xC9t\xE9", "\xE9T\xC9", true},     // Été, éTÉ
+        {"\x8Cuvre", "\x9CUVRE", true},       // Œuvre, œUVRE
+        {"\x9F", "\xFF", true},               // Ÿ, ÿ
+        {"\xD7", "\xF7", false},              // ×, ÷
+        {"\xC0", "\xE1", false},              // À, á
+    };
+    for (const Case& c : cases) {
+        HeadlessRun run;
+        ASSERT_EQ(lstrcmpi(c.registered, c.asked) == 0, c.same) << c.asked;
+        WNDCLASS window_class{};
+        window_class.lpfnWndProc = DefWindowProc;
+        window_class.lpszClassName = c.registered;
+        ASSERT_NE(RegisterClass(&window_class), 0);
+        EXPECT_EQ(CreateWindowEx(0, c.asked, "", WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr) != 0, c.same)
+            << c.asked;
+        window_class.lpszClassName = c.asked;
+        EXPECT_EQ(RegisterClass(&window_class) == 0, c.same) << c.asked;
+        EXPECT_EQ(RegisterWindowMessage(c.registered) == RegisterWindowMessage(c.asked), c.same)
+            << c.asked;
+    }
+}
+
 TEST(WindowsTest, WindowAnsweringZeroToLosingItsCaptionKeepsTheActivation) {
     HeadlessRun run;
     HWND stubborn = 0;
@@ -104,7 +134,7 @@ TEST(WindowsTest, DestroyKillsTheTimersAndTheHandle) {
 TEST(WindowsTest, WindowWordsAndLongsDescribeTheWindow) {
     HeadlessRun run;
     register_recorder();
-    HINSTANCE instance = run.platform().add_instance(*programDefinition.resources);
+    HINSTANCE instance = run.platform().modules().add_instance(*programDefinition.resources);
     HWND owner = MakeWindow(WS_POPUP | WS_VISIBLE);
     HWND owned = CreateWindowEx(WS_EX_TOPMOST, "Recorder", "", WS_POPUP, 1, 2, 3, 4, owner, 0,
                                 instance, nullptr);

@@ -84,22 +84,22 @@ TEST(XkbKeysTest, NamedKeysDoNotDependOnTheirPlace) {
 TEST(XkbKeysTest, TypedCharactersAsWmCharCarriesThem) {
     struct CharCase {
         const char* what;
-        char32_t typed;
+        const char* typed;  // UTF-8, as xkb gives it
         uint16_t vk;
         bool control;
         char character;
     } cases[] = {
-        {"a letter", U'a', 'A', false, 'a'},
-        {"é, the same number in Latin-1", U'\u00E9', 'E', false, '\xE9'},
-        {"the euro sign, where code page 1252 differs", U'\u20AC', 'E', false, '\x80'},
-        {"a character the page lacks", U'\u0142', 'L', false, kUntypableCharacter},
-        {"Enter", U'\r', 0x0D, false, '\r'},
-        {"Backspace", U'\b', 0x08, false, '\b'},
-        {"Escape", U'\x1B', 0x1B, false, '\x1B'},
-        {"Ctrl+A", U'\x01', 'A', true, '\x01'},
-        {"Delete types nothing", U'\x7F', 0x2E, false, 0},
-        {"F1 types nothing", 0, 0x70, false, 0},
-        {"Ctrl+F1 types nothing", 0, 0x70, true, 0},
+        {"a letter", "a", 'A', false, 'a'},
+        {"é, the same number in Latin-1", "\xC3\xA9", 'E', false, '\xE9'},
+        {"the euro sign, where code page 1252 differs", "\xE2\x82\xAC", 'E', false, '\x80'},
+        {"a character the page lacks", "\xC5\x82", 'L', false, kUntypableCharacter},
+        {"Enter", "\r", 0x0D, false, '\r'},
+        {"Backspace", "\b", 0x08, false, '\b'},
+        {"Escape", "\x1B", 0x1B, false, '\x1B'},
+        {"Ctrl+A", "\x01", 'A', true, '\x01'},
+        {"Delete types nothing", "\x7F", 0x2E, false, 0},
+        {"F1 types nothing", "", 0x70, false, 0},
+        {"Ctrl+F1 types nothing", "", 0x70, true, 0},
     };
     for (const CharCase& c : cases)
         EXPECT_EQ(character_for_xkb(c.typed, c.vk, c.control), c.character) << c.what;

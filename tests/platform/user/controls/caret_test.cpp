@@ -36,14 +36,7 @@ Change ChangeFrom(const ControlScreen& screen, const Surface& before) {
             const Pixel was = before.pixel(x, y), now = screen.pixel(x, y);
             if (was == now)
                 continue;
-            Ink& b = change.box;
-            if (b.count == 0)
-                b = Ink{x, y, x + 1, y + 1, 0};
-            b.left = std::min(b.left, x);
-            b.top = std::min(b.top, y);
-            b.right = std::max(b.right, x + 1);
-            b.bottom = std::max(b.bottom, y + 1);
-            ++b.count;
+            change.box.add(x, y);
             if (now != (was ^ kInverse))
                 ++change.not_inverted;
         }

@@ -25,22 +25,14 @@ uint16_t key_of(char typed) {
 
 }  // namespace
 
-Pixel screen_pixel(COLORREF colour) {
-    return win16::detail::rgb_pixel(GetRValue(colour), GetGValue(colour), GetBValue(colour));
-}
-
 ControlScreen::ControlScreen() : m_run(HeadlessRun::Options{kWidth, kHeight, 0}) {
     // Keeps the cursor away from the controls, so no movement lands on them by chance.
-    m_run.platform().set_cursor_pos(kWidth - 1, kHeight - 1);
+    m_run.platform().queue().set_cursor_pos(kWidth - 1, kHeight - 1);
     register_recorder();
     message_log().clear();
     m_parent = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, 0, 0,
                               0, nullptr);
-    // The idle handler ends a loop that nothing more can wake.
-    m_run.display().set_idle_handler([] {
-        PostQuitMessage(0);
-        return true;
-    });
+    quit_when_idle(m_run);
     pump();
 }
 
@@ -53,15 +45,7 @@ HWND ControlScreen::add(const char* class_name, const char* text, DWORD style, i
 }
 
 void ControlScreen::pump() {
-    MSG msg{};
-    for (;;) {
-        if (!m_run.display().has_scheduled_input() && !PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE))
-            return;
-        if (!GetMessage(&msg, 0, 0, 0))
-            return;
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
+    morvelle::testing::pump(m_run);
 }
 
 void ControlScreen::run_until(uint32_t time) {
@@ -92,8 +76,7 @@ uint32_t ControlScreen::type(uint32_t at, const std::string& keys) {
     };
     for (size_t i = 0; i < keys.size(); ++i, at += 10) {
         if (keys[i] != '[') {
-            m_run.key_down(at, key_of(keys[i]), keys[i]);
-            m_run.key_up(at + 5, key_of(keys[i]));
+            m_run.press(at, key_of(keys[i]), keys[i]);
             continue;
         }
         size_t close = keys.find(']', i);
@@ -135,15 +118,8 @@ Ink ControlScreen::ink(int left, int top, int right, int bottom, Pixel backgroun
     Ink result;
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x) {
-            if (pixel(x, y) == background)
-                continue;
-            if (result.count == 0)
-                result = Ink{x, y, x + 1, y + 1, 0};
-            result.left = std::min(result.left, x);
-            result.top = std::min(result.top, y);
-            result.right = std::max(result.right, x + 1);
-            result.bottom = std::max(result.bottom, y + 1);
-            ++result.count;
+            if (pixel(x, y) != background)
+                result.add(x, y);
         }
     return result;
 }
@@ -153,12 +129,6 @@ int ControlScreen::count(int left, int top, int right, int bottom, Pixel colour)
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x) found += pixel(x, y) == colour ? 1 : 0;
     return found;
-}
-
-std::string text_of(HWND window) {
-    char buffer[512] = {};
-    int length = GetWindowText(window, buffer, sizeof buffer);
-    return std::string(buffer, static_cast<size_t>(std::max(length, 0)));
 }
 
 Selection selection_of(HWND edit) {

@@ -5,11 +5,13 @@
 
 #include <win16.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "support/headless_run.h"
 #include "support/message_log.h"
+#include "support/window_lookup.h"
 
 namespace morvelle::testing {
 
@@ -19,6 +21,16 @@ struct Ink {
     int left = 0, top = 0, right = 0, bottom = 0;
     int count = 0;
     bool empty() const { return count == 0; }
+    // Takes in one more pixel.
+    void add(int x, int y) {
+        if (count == 0) {
+            left = x, top = y, right = x + 1, bottom = y + 1;
+        } else {
+            left = std::min(left, x), top = std::min(top, y);
+            right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
+        }
+        ++count;
+    }
 };
 
 class ControlScreen {
@@ -62,11 +74,7 @@ class ControlScreen {
     HWND m_parent = 0;
 };
 
-// A COLORREF as the screen holds it.
-Pixel screen_pixel(COLORREF colour);
-
-// The text of a window and the selection of an edit control.
-std::string text_of(HWND window);
+// The selection of an edit control.
 struct Selection {
     int start;
     int end;

@@ -61,7 +61,7 @@ TEST(EditControlTest, KeysEditTheTextAndTheSelection) {
         SetFocus(edit);
         screen.type(10, c.keys);
         screen.pump();
-        EXPECT_EQ(text_of(edit), c.result);
+        EXPECT_EQ(window_text(edit), c.result);
         EXPECT_EQ(selection_of(edit), c.selection);
         EXPECT_EQ(screen.run().display().beeps(), c.beeps);
     }
@@ -72,7 +72,7 @@ TEST(EditControlTest, TellsTheParentOfTheFocusAndOfEveryChange) {
     std::vector<std::string> seen;  // the text as each EN_CHANGE arrives
     register_recorder([&](const LoggedMessage& m) -> std::optional<LRESULT> {
         if (m.message == WM_COMMAND && HIWORD(static_cast<DWORD>(m.lParam)) == EN_CHANGE)
-            seen.push_back(text_of(LOWORD(static_cast<DWORD>(m.lParam))));
+            seen.push_back(window_text(LOWORD(static_cast<DWORD>(m.lParam))));
         return std::nullopt;
     });
     HWND edit = screen.add("edit", "", ES_LEFT, kId, kX, kY, kW, kH);
@@ -101,11 +101,11 @@ TEST(EditControlTest, TellsTheParentOfTheFocusAndOfEveryChange) {
 TEST(EditControlTest, TextMessagesCarryTheRealText) {
     ControlScreen screen;
     HWND edit = screen.add("edit", "first", ES_LEFT | ES_PASSWORD, kId, kX, kY, kW, kH);
-    EXPECT_EQ(text_of(edit), "first");
+    EXPECT_EQ(window_text(edit), "first");
     SetFocus(edit);
     screen.type(10, "[End]2");
     screen.pump();
-    EXPECT_EQ(text_of(edit), "first2");
+    EXPECT_EQ(window_text(edit), "first2");
     SetWindowText(edit, "secret");
     EXPECT_EQ(GetWindowTextLength(edit), 6);
     EXPECT_EQ(selection_of(edit), (Selection{0, 0}));
@@ -175,7 +175,7 @@ TEST(EditControlTest, ScrollsToTheCaretOrStopsAtTheEdge) {
         SetFocus(edit);
         screen.type(10, many);
         screen.pump();
-        const size_t typed = text_of(edit).size();
+        const size_t typed = window_text(edit).size();
         EXPECT_EQ(static_cast<size_t>(screen.run().display().beeps()), many.size() - typed)
             << "each character that does not fit is refused aloud";
         EXPECT_TRUE(
@@ -277,7 +277,7 @@ TEST(EditControlTest, PasswordShowsAnAsteriskForEveryCharacter) {
     screen.pump();
     SetFocus(screen.parent());
     screen.pump();
-    EXPECT_EQ(text_of(password), "lWlW!");
+    EXPECT_EQ(window_text(password), "lWlW!");
     // Drawn exactly as asterisks are, and not as its own characters.
     int unlike_asterisks = 0, unlike_text = 0;
     for (int y = 0; y < kH; ++y)

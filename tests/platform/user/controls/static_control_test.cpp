@@ -158,7 +158,7 @@ TEST(StaticControlTest, AsksForNoKeysAndTakesNoFocus) {
     // New text replaces the old, on the same background.
     const Ink old_text = screen.ink(kX, kY, kX + kW, kY + kH, kWhite);
     SetWindowText(label, "I");
-    EXPECT_EQ(text_of(label), "I");
+    EXPECT_EQ(window_text(label), "I");
     const Ink new_text = screen.ink(kX, kY, kX + kW, kY + kH, kWhite);
     EXPECT_LT(new_text.count, old_text.count);
     EXPECT_LT(new_text.right, old_text.right);

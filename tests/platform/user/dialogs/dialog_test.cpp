@@ -8,6 +8,7 @@
 
 #include "support/headless_run.h"
 #include "support/message_log.h"
+#include "support/scripted_checks.h"
 
 using namespace morvelle::testing;
 
@@ -40,10 +41,26 @@ struct Received {
 std::vector<Received> g_received;
 // What the test procedure does with a command: end the dialog with its id, unless told not to.
 bool g_end_on_command = true;
+// The field the procedure focuses itself during WM_INITDIALOG, answering FALSE; 0 for none.
+int16_t g_init_focus = 0;
+// Each time a field of the dialog gained the focus, and how the dialog stood then.
+struct FocusArrival {
+    int16_t id;
+    bool dialog_shown;
+    bool dialog_active;
+};
+std::vector<FocusArrival> g_focus_arrivals;
 
 BOOL TestDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     g_received.push_back({message, wParam, lParam});
+    if (message == WM_INITDIALOG && g_init_focus) {
+        SetFocus(GetDlgItem(dialog, g_init_focus));
+        return FALSE;
+    }
     if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_COMMAND && HIWORD(static_cast<DWORD>(lParam)) == EN_SETFOCUS)
+        g_focus_arrivals.push_back({static_cast<int16_t>(wParam), IsWindowVisible(dialog) != 0,
+                                    GetActiveWindow() == dialog});
     if (message == WM_COMMAND && g_end_on_command &&
         (wParam == IDOK || wParam == IDCANCEL)) {
         EndDialog(dialog, wParam);
@@ -66,19 +83,15 @@ std::vector<LoggedMessage> received(std::initializer_list<UINT> only) {
 
 struct DialogRun {
     explicit DialogRun(int width = 400, int height = 300) : run(HeadlessRun::Options{width, height, 0}) {
-        instance = run.platform().add_instance(kResources);
+        instance = run.platform().modules().add_instance(kResources);
         register_recorder();
         owner = CreateWindowEx(0, "Recorder", "Owner", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
                                0, 0, instance, nullptr);
-        run.platform().set_cursor_pos(width - 1, height - 1);
+        run.platform().queue().set_cursor_pos(width - 1, height - 1);
     }
     // Keys typed one after another, 10 ms apart, from `at`.
     uint32_t type(uint32_t at, std::initializer_list<std::pair<WPARAM, char>> keys) {
-        for (auto [vk, ch] : keys) {
-            run.key_down(at, vk, ch);
-            run.key_up(at + 5, vk);
-            at += 10;
-        }
+        for (auto [vk, ch] : keys) at = run.press(at, static_cast<uint16_t>(vk), ch);
         return at;
     }
     int run_dialog() {
@@ -89,26 +102,6 @@ struct DialogRun {
     HINSTANCE instance = 0;
     HWND owner = 0;
 };
-
-// Runs `action` inside the dialog's loop when the virtual clock reaches `at`: a key nobody
-// uses arrives then, and a hook takes it and runs the action in its place.
-constexpr WPARAM kMarkerKey = 0xFE;
-std::vector<std::function<void()>> g_actions;
-LRESULT RunMarkedActions(int code, WPARAM, LPARAM lParam) {
-    auto* msg = static_cast<MSG*>(LParamToPointer(lParam));
-    if (code < 0 || !msg || msg->message != WM_KEYDOWN || msg->wParam != kMarkerKey) return 0;
-    if (!g_actions.empty()) {
-        auto action = g_actions.front();
-        g_actions.erase(g_actions.begin());
-        action();
-    }
-    return 1;
-}
-void At(HeadlessRun& run, uint32_t at, std::function<void()> action) {
-    if (g_actions.empty()) SetWindowsHook(WH_MSGFILTER, reinterpret_cast<FARPROC>(RunMarkedActions));
-    g_actions.push_back(std::move(action));
-    run.key_down(at, kMarkerKey);
-}
 
 HWND Dialog() {
     for (HWND handle : win16::detail::Platform::current().windows().stacking())
@@ -217,6 +210,41 @@ TEST(DialogTest, TheOwnerIsDisabledWhileTheDialogRunsAndActiveAgainAfter) {
     EXPECT_EQ(GetActiveWindow(), d.owner);
     EXPECT_EQ(Dialog(), 0);
 }
+
+// A dialog that places its own focus while it is initialised, still hidden: its field gains the
+// focus only once the dialog is on screen and has taken the activation from its owner, whether
+// the platform focuses the first tab stop or the procedure a field of its own choosing.
+struct InitialFocusCase {
+    const char* name;
+    int16_t set_by_procedure;  // 0: the procedure answers TRUE and the platform chooses
+    int16_t focused;
+};
+
+class InitialFocusTest : public ::testing::TestWithParam<InitialFocusCase> {};
+
+TEST_P(InitialFocusTest, TheFocusEntersTheDialogWhenItIsActivated) {
+    const InitialFocusCase& c = GetParam();
+    g_init_focus = c.set_by_procedure;
+    DialogRun d;
+    SetFocus(d.owner);
+    int16_t focused_when_up = 0;
+    At(d.run, 100, [&] {
+        focused_when_up = static_cast<int16_t>(GetWindowWord(GetFocus(), GWW_ID));
+        EndDialog(Dialog(), 1);
+    });
+    d.run_dialog();
+    EXPECT_EQ(focused_when_up, c.focused);
+    ASSERT_FALSE(g_focus_arrivals.empty());
+    EXPECT_EQ(g_focus_arrivals[0].id, c.focused);
+    EXPECT_TRUE(g_focus_arrivals[0].dialog_shown) << "a hidden dialog took the keyboard";
+    EXPECT_TRUE(g_focus_arrivals[0].dialog_active) << "before its owner gave up the activation";
+}
+
+INSTANTIATE_TEST_SUITE_P(Initialisation, InitialFocusTest,
+                         ::testing::Values(InitialFocusCase{"FirstTabStop", 0, kNameEdit},
+                                           InitialFocusCase{"ChosenByTheProcedure", kSecretEdit,
+                                                            kSecretEdit}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 LRESULT SwallowEscape(int code, WPARAM, LPARAM lParam) {
     auto* msg = static_cast<MSG*>(LParamToPointer(lParam));
@@ -333,7 +361,7 @@ TEST(DialogTest, TheScreenUnderAClosedDialogComesBack) {
     Surface before = d.run.screen().clone();
     d.run.key_down(100, VK_ESCAPE);
     bool changed_while_up = false;
-    d.run.platform().set_dispatch_observer([&](const MSG&) {
+    d.run.platform().queue().set_dispatch_observer([&](const MSG&) {
         if (Dialog() && IsWindowVisible(Dialog())) changed_while_up = d.run.screen() != before;
     });
     d.run_dialog();
@@ -344,7 +372,7 @@ TEST(DialogTest, TheScreenUnderAClosedDialogComesBack) {
 TEST(DialogTest, MessageBoxIsCentredAndEndsWithOk) {
     DialogRun d(640, 480);
     RECT box{};
-    d.run.platform().set_dispatch_observer([&](const MSG&) {
+    d.run.platform().queue().set_dispatch_observer([&](const MSG&) {
         if (Dialog() && IsWindowVisible(Dialog())) GetWindowRect(Dialog(), &box);
     });
     d.run.key_down(100, VK_RETURN, '\r');

@@ -14,6 +14,7 @@
 
 #include "support/headless_run.h"
 #include "support/message_log.h"
+#include "support/window_lookup.h"
 
 using namespace morvelle::testing;
 using ::testing::HasSubstr;
@@ -38,10 +39,6 @@ const std::string kTestHelp =
     "\n"
     "The last paragraph.\n";
 
-Pixel screen_pixel(COLORREF colour) {
-    return win16::detail::rgb_pixel(GetRValue(colour), GetGValue(colour), GetBValue(colour));
-}
-
 RECT window_rect(HWND window) {
     RECT rect;
     GetWindowRect(window, &rect);
@@ -61,23 +58,13 @@ bool intersect(const RECT& a, const RECT& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-std::string window_text(HWND window) {
-    char text[256] = {};
-    GetWindowText(window, text, sizeof text);
-    return text;
-}
-
 class HelpScreen {
   public:
     explicit HelpScreen(int width = 640, int height = 480)
         : m_run(HeadlessRun::Options{width, height, 0}) {
         // Keeps the cursor off the viewer, so no movement lands on it by chance.
-        m_run.platform().set_cursor_pos(width - 1, height - 1);
-        // The idle handler ends a loop that nothing more can wake.
-        m_run.display().set_idle_handler([] {
-            PostQuitMessage(0);
-            return true;
-        });
+        m_run.platform().queue().set_cursor_pos(width - 1, height - 1);
+        quit_when_idle(m_run);
         m_folder = m_run.config_dir() / "help";
         std::filesystem::create_directory(m_folder);
         setenv("MORVELLE_HELP_DIR", m_folder.c_str(), 1);
@@ -109,23 +96,8 @@ class HelpScreen {
         return added;
     }
 
-    // Runs the message loop until the script is done and nothing waits to be taken.
-    void pump() {
-        MSG msg{};
-        for (;;) {
-            if (!m_run.display().has_scheduled_input() && !PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE))
-                return;
-            if (!GetMessage(&msg, 0, 0, 0))
-                return;
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-    }
+    void pump() { morvelle::testing::pump(m_run); }
 
-    void press(uint32_t at, WPARAM key, char character = 0) {
-        m_run.key_down(at, key, character);
-        m_run.key_up(at + 5, key);
-    }
     void click(uint32_t at, int x, int y) {
         m_run.mouse_move(at, x, y);
         m_run.button_down(at + 1, x, y);
@@ -278,9 +250,9 @@ struct CloseCase {
 };
 
 const CloseCase kCloses[] = {
-    {"Esc", [](HelpScreen& s, HWND) { s.press(100, VK_ESCAPE); }},
-    {"Enter", [](HelpScreen& s, HWND) { s.press(100, VK_RETURN, '\r'); }},
-    {"Space on the Close button", [](HelpScreen& s, HWND) { s.press(100, VK_SPACE, ' '); }},
+    {"Esc", [](HelpScreen& s, HWND) { s.run().press(100, VK_ESCAPE); }},
+    {"Enter", [](HelpScreen& s, HWND) { s.run().press(100, VK_RETURN, '\r'); }},
+    {"Space on the Close button", [](HelpScreen& s, HWND) { s.run().press(100, VK_SPACE, ' '); }},
     {"a click on Close",
      [](HelpScreen& s, HWND viewer) {
          const RECT button = window_rect(s.close_button(viewer));
@@ -289,7 +261,7 @@ const CloseCase kCloses[] = {
     {"Alt+F4",
      [](HelpScreen& s, HWND) {
          s.run().key_down(100, VK_MENU);
-         s.press(110, VK_F4);
+         s.run().press(110, VK_F4);
          s.run().key_up(130, VK_MENU);
      }},
 };
@@ -447,13 +419,13 @@ BOOL HelpDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {
         g_record.dialog = dialog;
         HelpScreen& s = *g_record.screen;
-        s.press(100, VK_RETURN, '\r');  // the default button: Help
+        s.run().press(100, VK_RETURN, '\r');  // the default button: Help
         if (g_record.click_cancel) {
             const RECT cancel = window_rect(GetDlgItem(dialog, IDCANCEL));
             s.click(200, (cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2);
         } else {
-            s.press(200, VK_ESCAPE);
-            s.press(300, VK_ESCAPE);
+            s.run().press(200, VK_ESCAPE);
+            s.run().press(300, VK_ESCAPE);
         }
         return TRUE;
     }
@@ -487,7 +459,7 @@ int run_help_dialog(HelpScreen& s, bool click_cancel) {
     g_record = DialogRecord{};
     g_record.screen = &s;
     g_record.click_cancel = click_cancel;
-    HINSTANCE instance = s.run().platform().add_instance(kResources);
+    HINSTANCE instance = s.run().platform().modules().add_instance(kResources);
     SetWindowsHook(WH_MSGFILTER, reinterpret_cast<FARPROC>(WatchViewer));
     return DialogBox(instance, MAKEINTRESOURCE(kHelpDialog), 0,
                      reinterpret_cast<FARPROC>(HelpDialogProc));

@@ -1,0 +1,2 @@
+// The fixture's own header, which a program file may include.
+#pragma once
