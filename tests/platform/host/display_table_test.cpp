@@ -97,10 +97,11 @@ TEST(DisplayTable, NamesAreFoundExactlyAndListedForTheUser) {
     EXPECT_EQ(display_names(kTable), "tests, broken, saver or window");
 }
 
-// The real table: the screen first, the compositor itself in a Wayland session, and no
-// silent fall back to the headless display where there is no screen to reach.
+// The real table: a window the saver was given, the compositor itself in a Wayland session,
+// the screen, and no silent fall back to the headless display where there is no screen to
+// reach.
 TEST(DisplayTable, RealRunWithoutAScreenFailsRatherThanRunHeadless) {
-    EXPECT_EQ(display_names(display_backends()), "wayland, sdl or headless");
+    EXPECT_EQ(display_names(display_backends()), "x11window, wayland, sdl or headless");
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     EXPECT_EQ(failure_of(display_backends(), nullptr, saver_mode(true)),
