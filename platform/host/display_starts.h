@@ -29,6 +29,10 @@ StartedDisplay start_wayland(const DisplayStart& start);
 bool headless_can_start(const DisplayStart& start, bool named, std::string& why_not);
 StartedDisplay start_headless(const DisplayStart& start);
 
+// The instance lock for a saver on a real screen; null, with one line on stderr, when there
+// is no way to check for a saver already running.
+std::unique_ptr<InstanceLock> take_saver_lock();
+
 // Behind the configuration dialog: the era's desktop colour.
 Surface plain_desktop(int width, int height);
 

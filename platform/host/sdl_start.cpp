@@ -94,12 +94,7 @@ StartedDisplay start_sdl(const DisplayStart& start) {
     StartedDisplay started;
     SdlDisplay* display = nullptr;
     if (start.saver) {
-        try {
-            started.lock = take_instance_lock();
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "morvelle: no check for a saver already running: %s\n",
-                         error.what());
-        }
+        started.lock = take_saver_lock();
         started.platform = start_saver(start, display);
     } else {
         // No instance lock: it keeps a second saver away, not the saver from a user who has

@@ -34,12 +34,7 @@ StartedDisplay start_wayland(const DisplayStart& start) {
     }
     StartedDisplay started;
     if (start.saver) {
-        try {
-            started.lock = take_instance_lock();
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "morvelle: no check for a saver already running: %s\n",
-                         error.what());
-        }
+        started.lock = take_saver_lock();
     }
     auto fallback = [&start](int width, int height, const std::string& why) {
         if (!start.saver)

@@ -1,7 +1,21 @@
-// What the displays' start functions share: the configuration window's desktop and its name.
+// What the displays' start functions share: the saver's instance lock, the configuration
+// window's desktop and its name.
+#include <cstdio>
+#include <exception>
+
 #include "host/display_starts.h"
 
 namespace win16::detail {
+
+std::unique_ptr<InstanceLock> take_saver_lock() {
+    try {
+        return take_instance_lock();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "morvelle: no check for a saver already running: %s\n",
+                     error.what());
+        return nullptr;
+    }
+}
 
 Surface plain_desktop(int width, int height) {
     Surface surface(width, height);

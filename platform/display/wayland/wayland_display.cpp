@@ -24,6 +24,7 @@
 #include "clock.h"
 #include "desktop/image/desktop_image.h"
 #include "display/sdl/stop_signals.h"
+#include "display/wayland/monotonic.h"
 #include "display/wayland/output_layout.h"
 #include "display/wayland/shm_pixels.h"
 #include "display/wayland/xkb_keys.h"
@@ -42,17 +43,6 @@ constexpr int kCursorSize = 24;
 constexpr size_t kMostDamageRects = 32;  // more in one frame are told as their bounding box
 constexpr uint64_t kPointerArrivalMs = 300;  // how long the first position may take to come           // the pointer's size when it is shown
 constexpr const char* kNamespace = "morvelle";  // what the saver's layer surfaces are called
-
-uint64_t steady_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-int64_t monotonic_ns() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 // --- Shared memory ----------------------------------------------------------------------------
 

@@ -76,25 +76,6 @@ constexpr std::array<uint32_t, 26> kEvdevLetters = {30, 48, 46, 32, 18, 33, 34, 
                                                     36, 37, 38, 50, 49, 24, 25, 16, 19,
                                                     31, 20, 22, 47, 17, 45, 21, 44};
 
-// Control characters that keys type and WM_CHAR carries as they are.
-char control_character(uint16_t virtual_key, bool control) {
-    switch (virtual_key) {
-        case 0x0D:
-            return '\r';
-        case 0x09:
-            return '\t';
-        case 0x08:
-            return '\b';
-        case 0x1B:
-            return '\x1B';
-        default:
-            break;
-    }
-    if (control && virtual_key >= 'A' && virtual_key <= 'Z')
-        return static_cast<char>(virtual_key - 'A' + 1);
-    return 0;
-}
-
 }  // namespace
 
 uint16_t virtual_key_for_xkb(uint32_t keysym, uint32_t evdev_code) {
