@@ -272,7 +272,8 @@ class Saver:
         self.process = sway.spawn([sway.morvelle, *arguments], stderr=self.stderr)
 
     def wait_melting(self, before, timeout=6.0):
-        """Waits until both outputs differ from the desktop; returns the picture then."""
+        """Waits until both outputs differ from the desktop; returns the first picture that
+        shows it."""
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             check(self.process.poll() is None, f"the saver ended early: {self.errors()}")
@@ -303,21 +304,37 @@ def running_saver(sway):
 
 
 def case_wayland_outputs_melt_their_own_desktops(sway):
-    """Each output shows its own background, read by screencopy, melting."""
+    """Each output starts from its own background, read by screencopy, and melts. The effects
+    move the one screen's pixels across the outputs' borders, so what each shows is checked
+    as it starts to change: its own colours still there, and nothing that is not one of the
+    backgrounds' colours or the black of the screen outside the outputs."""
     before = sway.screenshot("before")
     saver = Saver(sway, "/s")
-    shot = saver.wait_melting(before)
+    known = {colour for *_, colours in OUTPUTS for colour in colours} | {(0, 0, 0)}
+    first_change = {}  # output: the first picture in which it differs from the desktop
+    end = time.monotonic() + 6.0
+    while len(first_change) < len(OUTPUTS) and time.monotonic() < end:
+        check(saver.process.poll() is None, f"the saver ended early: {saver.errors()}")
+        shot = sway.screenshot("melting")
+        for index in range(len(OUTPUTS)):
+            box = output_box(index)
+            if index not in first_change and share(
+                    zip(shot.box_pixels(box), before.box_pixels(box)),
+                    lambda pair: pair[0] != pair[1]) > 0.01:
+                first_change[index] = shot
+    check(len(first_change) == len(OUTPUTS), "the outputs never changed: no saver over them")
     for index, (name, _, _, colours) in enumerate(OUTPUTS):
-        own = share(shot.box_pixels(output_box(index)), lambda p: p in colours)
-        check(own > 0.6, f"{name} does not show its own desktop: {own:.2f} of it is")
-    other = OUTPUTS[1][3]
-    check(share(shot.box_pixels(output_box(0)), lambda p: p in other) < 0.01,
-          "the first output shows the second's desktop")
+        box = output_box(index)
+        own = share(first_change[index].box_pixels(box), lambda p: p in colours)
+        check(own > 0.1, f"{name} did not start from its own desktop: {own:.2f} of it is")
+        foreign = share(first_change[index].box_pixels(box), lambda p: p not in known)
+        check(foreign < 0.02, f"{name} shows a picture of its own: {foreign:.2f} unknown colours")
     check("cannot be read" not in saver.errors(), f"no screencopy picture: {saver.errors()}")
     time.sleep(1.0)
     later = sway.screenshot("later")
-    check(share(zip(later.box_pixels(output_box(1)), shot.box_pixels(output_box(1))),
-                lambda pair: pair[0] != pair[1]) > 0.001, "the effect stopped")
+    check(any(share(zip(later.box_pixels(output_box(i)), shot.box_pixels(output_box(i))),
+                    lambda pair: pair[0] != pair[1]) > 0.001 for i in range(len(OUTPUTS))),
+          "the effect stopped")
 
 
 def case_wayland_key_ends(sway):
