@@ -14,12 +14,18 @@ namespace win16::detail {
 
 bool wayland_can_start(const DisplayStart&, bool named, std::string& why_not) {
     const char* socket = std::getenv("WAYLAND_DISPLAY");
-    if (socket && *socket)
-        return true;
-    // Outside a Wayland session the other displays say why they cannot start.
-    if (named)
-        why_not = "no Wayland display: WAYLAND_DISPLAY is not set";
-    return false;
+    if (!socket || !*socket) {
+        // Outside a Wayland session the other displays say why they cannot start.
+        if (named)
+            why_not = "no Wayland display: WAYLAND_DISPLAY is not set";
+        return false;
+    }
+    // A session's variable left behind where no compositor answers: X11 may still be there.
+    if (!wayland_compositor_reachable()) {
+        why_not = std::string("cannot reach the Wayland compositor at ") + socket;
+        return false;
+    }
+    return true;
 }
 
 StartedDisplay start_wayland(const DisplayStart& start) {

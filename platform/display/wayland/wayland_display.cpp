@@ -1112,4 +1112,12 @@ void WaylandDisplay::set_title(const std::string& title) {
             xdg_toplevel_set_title(cover->toplevel, utf8.c_str());
 }
 
+bool wayland_compositor_reachable() {
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display)
+        return false;
+    wl_display_disconnect(display);
+    return true;
+}
+
 }  // namespace win16::detail

@@ -78,4 +78,7 @@ class WaylandDisplay final : public Display {
     std::unique_ptr<State> m_state;
 };
 
+// Whether the compositor named by $WAYLAND_DISPLAY answers a connection.
+bool wayland_compositor_reachable();
+
 }  // namespace win16::detail

@@ -3,6 +3,7 @@
 #include "host/display_table.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -111,8 +112,22 @@ TEST(DisplayTable, RealRunWithoutAScreenFailsRatherThanRunHeadless) {
     EXPECT_EQ(&choose_display(display_backends(), headless, saver_mode(true)), headless);
     setenv("DISPLAY", ":0", 1);
     EXPECT_STREQ(choose_display(display_backends(), nullptr, saver_mode(true)).name, "sdl");
+}
+
+// A Wayland session's variable left behind where no compositor answers (an X session started
+// from it, say) does not keep the saver from X11.
+TEST(DisplayTable, AWaylandDisplayThatDoesNotAnswerFallsThroughToX11) {
+    char runtime[] = "/tmp/morvelle-no-compositor-XXXXXX";
+    ASSERT_NE(mkdtemp(runtime), nullptr);
+    setenv("XDG_RUNTIME_DIR", runtime, 1);
     setenv("WAYLAND_DISPLAY", "wayland-0", 1);
-    EXPECT_STREQ(choose_display(display_backends(), nullptr, saver_mode(true)).name, "wayland");
+    setenv("DISPLAY", ":0", 1);
+    EXPECT_STREQ(choose_display(display_backends(), nullptr, saver_mode(true)).name, "sdl");
+    const DisplayBackend* wayland = find_display(display_backends(), "wayland");
+    ASSERT_NE(wayland, nullptr);
+    EXPECT_EQ(failure_of(display_backends(), wayland, saver_mode(true)),
+              "cannot reach the Wayland compositor at wayland-0");
+    rmdir(runtime);
 }
 
 TEST(DisplayTable, WaylandNamedWithoutACompositorSaysWhy) {
