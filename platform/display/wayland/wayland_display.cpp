@@ -145,11 +145,32 @@ struct Region {
     pixman_region32_t region;
 };
 
+// A seat's devices are released from version 3 on; before it they can only be forgotten.
+void release_keyboard(wl_keyboard* keyboard) {
+    if (keyboard && wl_keyboard_get_version(keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
+        wl_keyboard_release(keyboard);
+    else if (keyboard)
+        wl_keyboard_destroy(keyboard);
+}
+
+void release_pointer(wl_pointer* pointer) {
+    if (pointer && wl_pointer_get_version(pointer) >= WL_POINTER_RELEASE_SINCE_VERSION)
+        wl_pointer_release(pointer);
+    else if (pointer)
+        wl_pointer_destroy(pointer);
+}
+
 }  // namespace
 
 // --- The state --------------------------------------------------------------------------------
 
 struct Output {
+    ~Output() {
+        if (xdg_output)
+            zxdg_output_v1_destroy(xdg_output);
+        if (output)
+            wl_output_destroy(output);
+    }
     WaylandDisplay::State* state = nullptr;
     wl_output* output = nullptr;
     uint32_t name = 0;
@@ -179,6 +200,20 @@ struct Cover {
     Region stale[2];  // of each buffer, in its pixels: what it does not show yet
     Region damage;    // changed since the last commit, in buffer pixels
     wl_callback* frame = nullptr;
+
+    ~Cover() {
+        if (frame)
+            wl_callback_destroy(frame);
+        if (layer)
+            zwlr_layer_surface_v1_destroy(layer);
+        if (toplevel)
+            xdg_toplevel_destroy(toplevel);
+        if (xdg)
+            xdg_surface_destroy(xdg);
+        for (ShmBuffer& buffer : buffers) buffer.release();
+        if (surface)
+            wl_surface_destroy(surface);
+    }
 
     // A rectangle of the screen in this surface's buffer pixels, rounded outwards.
     Rect to_buffer(const Rect& r) const {
@@ -245,19 +280,42 @@ struct WaylandDisplay::State {
 };
 
 WaylandDisplay::State::~State() {
+    // Every object of ours is destroyed before the connection closes, which frees only its
+    // own memory.
     covers.clear();
+    outputs.clear();
     if (cursor_surface)
         wl_surface_destroy(cursor_surface);
     if (cursor_theme)
         wl_cursor_theme_destroy(cursor_theme);
+    release_keyboard(keyboard);
+    release_pointer(pointer);
+    if (seat)
+        wl_seat_destroy(seat);
+    if (screencopy)
+        zwlr_screencopy_manager_v1_destroy(screencopy);
+    if (output_manager)
+        zxdg_output_manager_v1_destroy(output_manager);
+    if (layer_shell)
+        wl_proxy_destroy(reinterpret_cast<wl_proxy*>(layer_shell));  // no destroy request in v1
+    if (wm_base)
+        xdg_wm_base_destroy(wm_base);
+    if (shm)
+        wl_shm_destroy(shm);
+    if (compositor)
+        wl_compositor_destroy(compositor);
+    if (registry)
+        wl_registry_destroy(registry);
     if (key_state)
         xkb_state_unref(key_state);
     if (keymap)
         xkb_keymap_unref(keymap);
     if (xkb)
         xkb_context_unref(xkb);
-    if (display)
-        wl_display_disconnect(display);  // the compositor lets go of everything of ours
+    if (display) {
+        wl_display_flush(display);
+        wl_display_disconnect(display);
+    }
 }
 
 void WaylandDisplay::State::check_run() {
@@ -868,14 +926,14 @@ void seat_capabilities(void* data, wl_seat* seat, uint32_t capabilities) {
         state->keyboard = wl_seat_get_keyboard(seat);
         wl_keyboard_add_listener(state->keyboard, &kKeyboardListener, state);
     } else if (!keyboard && state->keyboard) {
-        wl_keyboard_release(state->keyboard);
+        release_keyboard(state->keyboard);
         state->keyboard = nullptr;
     }
     if (pointer && !state->pointer) {
         state->pointer = wl_seat_get_pointer(seat);
         wl_pointer_add_listener(state->pointer, &kPointerListener, state);
     } else if (!pointer && state->pointer) {
-        wl_pointer_release(state->pointer);
+        release_pointer(state->pointer);
         state->pointer = nullptr;
         state->pointer_cover = nullptr;
     }
