@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <unistd.h>
 
 #include "kernel/startup.h"
@@ -91,12 +92,14 @@ int HeadlessRun::run(const std::string& command_line, bool previous_instance) {
 
 int HeadlessRun::run_saver_ticks(long ticks, std::function<void(long)> after_tick,
                                  long minute_every, std::function<void()> after_minute) {
+    if (programDefinition.saverSwitchCount == 0)
+        throw std::logic_error("the program linked in has no screen-saver command line");
     win16::detail::TickDriver driver(
         *m_platform,
         win16::detail::TickDriver::Options{programDefinition.drawTimer,
                                            programDefinition.minuteTimer, ticks, minute_every},
         std::move(after_tick), std::move(after_minute));
-    return run("/s");
+    return run(programDefinition.saverSwitches[0]);
 }
 
 }  // namespace morvelle::testing

@@ -1,6 +1,8 @@
 // A whole run of the program on the headless display and a virtual clock, for scenario tests:
 // a screen of any size showing a desktop picture, a fresh configuration folder, scripted input,
-// and checks of the screen, the windows and control.ini.
+// and checks of the screen, the windows and control.ini. The program is whichever the test
+// links, found by its programDefinition as the host finds it: the saver for the program's
+// tests, tests/support/test_program.cpp for the platform's.
 #pragma once
 
 #include <filesystem>
@@ -59,7 +61,8 @@ public:
 
     // Runs the program's entry with this command line and returns its exit code.
     int run(const std::string& command_line, bool previous_instance = false);
-    // Runs the saver for `ticks` drawing ticks; `after_tick` sees the screen after each one.
+    // Runs the program as a screen saver (its first saver command line) for `ticks` ticks of
+    // its drawing timer; `after_tick` sees the screen after each one.
     int run_saver_ticks(long ticks, std::function<void(long)> after_tick = {},
                         long minute_every = 6000, std::function<void()> after_minute = {});
 

@@ -188,9 +188,13 @@ TEST(MessagesTest, RegisteredMessagesShareANumberPerTextWithoutRegardToCase) {
     EXPECT_EQ(RegisterWindowMessage(""), 0);
 }
 
+// A string that fills the buffer below to its last byte.
+const STRINGRESOURCE kStrings[] = {{1001, "control"}};
+const RESOURCEMODULE kResources = {kStrings, 1, nullptr, 0, nullptr, 0};
+
 TEST(MessagesTest, StringsAndProcedureInstancesOfTheInstance) {
     HeadlessRun run;
-    HINSTANCE instance = run.platform().modules().add_instance(*programDefinition.resources);
+    HINSTANCE instance = run.platform().modules().add_instance(kResources);
     char buffer[8];
     EXPECT_EQ(LoadString(instance, 1001, buffer, sizeof buffer), 7);
     EXPECT_STREQ(buffer, "control");

@@ -131,10 +131,13 @@ TEST(WindowsTest, DestroyKillsTheTimersAndTheHandle) {
     EXPECT_FALSE(PostMessage(window, WM_USER, 0, 0));
 }
 
+// An instance for the window to belong to; its resources are not read.
+const RESOURCEMODULE kNoResources = {nullptr, 0, nullptr, 0, nullptr, 0};
+
 TEST(WindowsTest, WindowWordsAndLongsDescribeTheWindow) {
     HeadlessRun run;
     register_recorder();
-    HINSTANCE instance = run.platform().modules().add_instance(*programDefinition.resources);
+    HINSTANCE instance = run.platform().modules().add_instance(kNoResources);
     HWND owner = MakeWindow(WS_POPUP | WS_VISIBLE);
     HWND owned = CreateWindowEx(WS_EX_TOPMOST, "Recorder", "", WS_POPUP, 1, 2, 3, 4, owner, 0,
                                 instance, nullptr);

@@ -1,13 +1,11 @@
 // The help file reader: good files of every shape read into their topics, bad ones are refused
-// with the line and the reason, and the program's own help file holds what the program asks for.
+// with the line and the reason.
 #include "user/help/help_file.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -231,24 +229,6 @@ TEST_F(HelpFileOnDisk, RefusesAFileLargerThanTheLimitWithoutReadingItAll) {
             }
         },
         HelpFileError);
-}
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-TEST(ProgramHelpFileTest, ExplainsTheSaverPassword) {
-    const HelpFile file =
-        HelpFile::load(std::filesystem::path(MORVELLE_SOURCE_HELP_DIR) / "control.hlp");
-    const HelpTopic* topic = file.find(9000);
-    ASSERT_NE(topic, nullptr) << "the Change Password dialog asks for topic 9000";
-    EXPECT_THAT(lower(topic->title), HasSubstr("password"));
-    const std::string text = topic->text();
-    for (const char* words : {"Old Password", "New Password", "Retype New Password", "OK",
-                              "20 characters", "control.ini", "not encrypted", "session lock"})
-        EXPECT_THAT(text, HasSubstr(words));
 }
 
 }  // namespace
