@@ -17,11 +17,17 @@ Figures, each a ratio or a share measured in this run:
   rss/limit      resident memory / (four frames + 40 MB)
 
     bench/e2e_speed.py --morvelle build/morvelle [--sizes 1920x1080,3840x2160]
+    bench/e2e_speed.py --morvelle build/morvelle --on sway --presenters wl_shm
+
+--on sway measures on headless sway (pixman) instead, run as the unprivileged test user
+when run as root, as tests/e2e/wayland_e2e.py runs it; cpu then counts sway for the X server.
 """
 import argparse
 import collections
 import json
 import os
+import pwd
+import shutil
 import signal
 import subprocess
 import tempfile
@@ -63,6 +69,47 @@ def start_x(width, height, workdir):
     return x, env
 
 
+TEST_USER = "morvelle-test"
+
+
+def start_sway(width, height, workdir, morvelle):
+    """Headless sway with one output of this size; returns it, the environment and the
+    command prefix that runs a program as the compositor's user, and the saver's copy."""
+    wrap = []
+    os.chmod(workdir, 0o755)
+    if os.geteuid() == 0:
+        wrap = ["setpriv", f"--reuid={TEST_USER}", f"--regid={TEST_USER}", "--init-groups",
+                "--reset-env"]
+        owner = pwd.getpwnam(TEST_USER)
+        for folder in ("runtime", "config", "stats"):
+            os.mkdir(os.path.join(workdir, folder), 0o700)
+            os.chown(os.path.join(workdir, folder), owner.pw_uid, owner.pw_gid)
+    copy = os.path.join(workdir, "morvelle")
+    shutil.copy(morvelle, copy)
+    os.chmod(copy, 0o755)
+    runtime = os.path.join(workdir, "runtime")
+    os.makedirs(runtime, 0o700, exist_ok=True)
+    env = {"PATH": "/usr/bin:/bin", "HOME": workdir, "XDG_RUNTIME_DIR": runtime}
+    config = os.path.join(workdir, "sway.config")
+    with open(config, "w") as f:
+        f.write(f"output HEADLESS-1 resolution {width}x{height} bg #205080 solid_color\n")
+    os.chmod(config, 0o644)
+    words = [f"{k}={v}" for k, v in env.items()]
+    sway = subprocess.Popen([*wrap, "env", "-i", *words, "WLR_BACKENDS=headless",
+                             "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1", "sway", "-c",
+                             config], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(200):
+        names = [n for n in os.listdir(runtime) if n.startswith("wayland-") and "." not in n]
+        if names:
+            env["WAYLAND_DISPLAY"] = names[0]
+            break
+        time.sleep(0.05)
+    else:
+        raise SystemExit("sway did not start")
+    time.sleep(1.0)  # the background drawn
+    return sway, env, wrap, copy
+
+
 EFFECTS = ["scroll", "drip", "smear", "crumble", "bands", "peel", "pinch"]
 
 
@@ -84,16 +131,21 @@ def classify(stats):
     return effect
 
 
-def one_run(morvelle, env, x_pid, workdir, seconds, presenter, width, height):
-    stats_path = os.path.join(workdir, f"stats-{time.monotonic_ns()}.json")
+def one_run(morvelle, env, x_pid, workdir, seconds, presenter, width, height, wrap=()):
+    stats_dir = os.path.join(workdir, "stats")
+    os.makedirs(stats_dir, exist_ok=True)
+    stats_path = os.path.join(stats_dir, f"stats-{time.monotonic_ns()}.json")
     runtime = os.path.join(workdir, "runtime")
     os.makedirs(runtime, mode=0o700, exist_ok=True)
     run_env = dict(env, MORVELLE_STATS=stats_path, XDG_RUNTIME_DIR=runtime,
                    MORVELLE_CONFIG_DIR=os.path.join(workdir, "config"))
-    if presenter:
+    if presenter and presenter != "wl_shm":
         run_env["MORVELLE_PRESENTER"] = presenter
     started_ns = time.monotonic_ns()
-    saver = subprocess.Popen([morvelle, "/s"], env=run_env, stderr=subprocess.PIPE)
+    command = [morvelle, "/s"]
+    if wrap:  # setpriv clears the environment: it is given again inside
+        command = [*wrap, "env", "-i", *[f"{k}={v}" for k, v in run_env.items()], *command]
+    saver = subprocess.Popen(command, env=run_env, stderr=subprocess.PIPE)
     time.sleep(0.5)  # past the start, so that the measure sees the steady state
     saver_cpu0, x_cpu0, wall0 = cpu_seconds(saver.pid), cpu_seconds(x_pid), time.monotonic()
     time.sleep(seconds)
@@ -145,6 +197,7 @@ def main():
     parser.add_argument("--max-runs", type=int, default=30)
     parser.add_argument("--presenters", default="xshm,surface",
                         help="presenters to compare, each run over every effect")
+    parser.add_argument("--on", choices=["xvfb", "sway"], default="xvfb")
     args = parser.parse_args()
     morvelle = os.path.abspath(args.morvelle)
     wanted = set(EFFECTS)
@@ -152,14 +205,19 @@ def main():
     for size in args.sizes.split(","):
         width, height = map(int, size.split("x"))
         with tempfile.TemporaryDirectory(prefix="morvelle-bench-") as workdir:
-            x, env = start_x(width, height, workdir)
+            wrap = []
+            run_morvelle = morvelle
+            if args.on == "sway":
+                x, env, wrap, run_morvelle = start_sway(width, height, workdir, morvelle)
+            else:
+                x, env = start_x(width, height, workdir)
             results = []
             try:
                 for presenter in args.presenters.split(","):
                     seen = set()
                     for _ in range(args.max_runs):
-                        r = one_run(morvelle, env, x.pid, workdir,
-                                    args.seconds, presenter, width, height)
+                        r = one_run(run_morvelle, env, x.pid, workdir,
+                                    args.seconds, presenter, width, height, wrap)
                         results.append(r)
                         seen.add(r["effect"])
                         if seen >= wanted:
