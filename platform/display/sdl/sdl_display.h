@@ -113,6 +113,7 @@ class SdlDisplay final : public Display {
     void cover_again();
     void take_presenter_events();
     void upload(uint64_t budget_pixels);
+    bool frame_due() const;
     std::optional<InputEvent> translate(const SDL_Event& event);
     std::optional<InputEvent> take_typed_text();
     bool is_warp_echo(int x, int y);
@@ -134,7 +135,8 @@ class SdlDisplay final : public Display {
     std::deque<InputEvent> m_typed_text;  // key events for typed text not yet delivered
     ScreenPoint m_last_pointer;
     double m_pixels_per_ms = 500000;  // how fast uploads go, learnt as they happen
-    uint64_t m_last_upload_ms = 0;
+    uint64_t m_frame_interval_us = 0;  // one frame of the output's refresh rate
+    uint64_t m_next_frame_us = 0;      // when the next frame may be sent
     PresentStats m_stats;
 };
 
