@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <memory>
 
 namespace win16::detail {
@@ -73,8 +74,12 @@ class Surface {
 
 // Copies of at least this many bytes from one surface to another bypass the cache: source and
 // destination together would not fit in it, so caching the destination would only push
-// everything else out. Half the last-level cache, found once.
+// everything else out. Half the last-level cache of this machine, found once.
 size_t streaming_copy_bytes();
+
+// The size of the last-level data (or unified) cache listed in a sysfs cache folder such as
+// /sys/devices/system/cpu/cpu0/cache; 0 when it lists none.
+size_t last_level_cache_bytes(const std::string& cache_dir);
 
 // Copies the w x h rectangle at (sx, sy) of `source` to (dx, dy) of `destination`. Only pixels
 // whose destination lies inside the destination surface and inside `clip`, and whose source lies
