@@ -38,6 +38,14 @@ Surface::Surface(int width, int height)
     m_pixels = std::unique_ptr<Pixel[], FreeDeleter>(reinterpret_cast<Pixel*>(start), {block});
 }
 
+Surface Surface::over(Pixel* pixels, int width, int height) {
+    Surface surface;
+    surface.m_width = std::max(width, 0);
+    surface.m_height = std::max(height, 0);
+    surface.m_pixels = std::unique_ptr<Pixel[], FreeDeleter>(pixels, {nullptr});
+    return surface;
+}
+
 Surface Surface::clone() const {
     Surface copy(m_width, m_height);
     if (pixel_count() > 0)

@@ -43,8 +43,13 @@ class Surface {
     // A new surface is black.
     Surface(int width, int height);
 
+    // A surface over pixels it does not own, such as an image the display server reads; the
+    // memory must hold width x height pixels, row after row, and outlive the surface.
+    static Surface over(Pixel* pixels, int width, int height);
+
     Surface(Surface&&) noexcept = default;
     Surface& operator=(Surface&&) noexcept = default;
+    // A copy that owns its pixels.
     Surface clone() const;
 
     int width() const { return m_width; }
@@ -62,7 +67,8 @@ class Surface {
     bool operator==(const Surface& other) const;
 
   private:
-    // The pixels start on a cache line inside a larger block from calloc; this frees the block.
+    // The pixels start on a cache line inside a larger block from calloc; this frees the block,
+    // when there is one of ours.
     struct FreeDeleter {
         void* block;
         void operator()(Pixel* p) const;

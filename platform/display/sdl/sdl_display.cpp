@@ -167,6 +167,12 @@ SdlDisplay::SdlDisplay(const SdlDisplayOptions& options,
         m_presenter = make_surface_presenter(m_window);
     }
     m_stats.presenter = m_presenter->name();
+    // Effects draw straight into what the window system reads, when it lets them.
+    if (Pixel* shared = m_presenter->shared_pixels()) {
+        Surface on_screen = Surface::over(shared, width, height);
+        copy_rect(on_screen, 0, 0, width, height, m_screen, 0, 0, on_screen.bounds());
+        m_screen = std::move(on_screen);
+    }
     // Frames go no faster than the output shows them.
     SDL_DisplayMode mode;
     int refresh = SDL_GetWindowDisplayMode(m_window, &mode) == 0 ? mode.refresh_rate : 0;

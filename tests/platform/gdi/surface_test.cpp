@@ -463,6 +463,26 @@ TEST(Surface, StartsBlackAndClonesIndependently) {
     EXPECT_EQ(copy.pixel(1, 2), 0x00FF00u);
 }
 
+// A surface over memory it does not own draws into that memory, row after row, and leaves it
+// to its owner when it goes; its clone owns a copy.
+TEST(Surface, OverOuterMemoryDrawsThereAndLeavesIt) {
+    std::vector<Pixel> memory(6 * 4, 0x123456);
+    Surface clone;
+    {
+        Surface outer = Surface::over(memory.data(), 6, 4);
+        EXPECT_EQ(outer.data(), memory.data());
+        fill_rect(outer, {1, 2, 3, 4}, 0xABCDEF, outer.bounds());
+        clone = outer.clone();
+    }
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const Pixel want = (x >= 1 && x < 3 && y >= 2) ? 0xABCDEF : 0x123456;
+            EXPECT_EQ(memory[static_cast<size_t>(y) * 6 + x], want) << x << "," << y;
+            EXPECT_EQ(clone.pixel(x, y), want);
+        }
+    EXPECT_NE(clone.data(), memory.data());
+}
+
 TEST(Surface, NegativeSizeIsEmpty) {
     Surface surface(-3, 5);
     EXPECT_EQ(surface.width(), 0);
