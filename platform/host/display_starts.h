@@ -13,6 +13,11 @@ namespace win16::detail {
 bool sdl_can_start(const DisplayStart& start, bool named, std::string& why_not);
 StartedDisplay start_sdl(const DisplayStart& start);
 
+// A window that another program owns (platform/display/x11window): only when the host was
+// given one, with -root, -window-id or XSCREENSAVER_WINDOW.
+bool x11window_can_start(const DisplayStart& start, bool named, std::string& why_not);
+StartedDisplay start_x11window(const DisplayStart& start);
+
 // The screen in memory with no input (platform/display/headless), on the real clock: only
 // when named.
 bool headless_can_start(const DisplayStart& start, bool named, std::string& why_not);

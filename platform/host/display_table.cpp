@@ -9,8 +9,10 @@ namespace win16::detail {
 
 namespace {
 
-// In the order they are tried: the real screen first; headless only when named.
+// In the order they are tried: a window the saver was given, the real screen; headless only
+// when named.
 const DisplayBackend kDisplayBackends[] = {
+    {"x11window", x11window_can_start, start_x11window},
     {"sdl", sdl_can_start, start_sdl},
     {"headless", headless_can_start, start_headless},
 };

@@ -5,8 +5,11 @@
 
 #include <memory>
 #include <span>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "host/host_switches.h"
 #include "host/instance_lock.h"
 #include "platform.h"
 
@@ -27,6 +30,11 @@ struct DisplayStart {
     int configuration_height = 0;
     std::string presenter;        // MORVELLE_PRESENTER: how pixels reach the screen; empty: best
     std::string desktop_picture;  // MORVELLE_DESKTOP: shown where the screen cannot be read
+    // A window that another program owns, to run the saver in: that program has the input and
+    // does the locking.
+    std::optional<HostWindow> host_window;
+    // The process's own command, program name first, for a display that starts it again.
+    std::vector<std::string> command;
 };
 
 // A started display: the platform on it, and what the run keeps beside it.

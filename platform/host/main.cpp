@@ -7,8 +7,14 @@
 // the first of its dialogs, whose close button closes the active dialog as its system menu's
 // Close does.
 //
+// The host answers a few command lines itself (host_switches.h): --help and --version, and
+// -root, -window-id ID and $XSCREENSAVER_WINDOW, which run the program with its saver command
+// line in a window that another program owns (the x11window display).
+//
 // Exit codes besides the program's own: 255 when the platform cannot start or its display
-// fails under it; 128 + N when signal N (SIGTERM, SIGINT, SIGHUP) ended the run.
+// fails under it; 128 + N when signal N (SIGTERM, SIGINT, SIGHUP) ended the run, but 0 for
+// SIGTERM in a window the saver was given, as xscreensaver expects of its hacks; 2 for a
+// window switch the host cannot read.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -22,7 +28,8 @@
 #include "display/sdl/sdl_display.h"
 #include "files/output_file.h"
 #include "host/display_table.h"
-#include "host/startup.h"
+#include "host/host_switches.h"
+#include "kernel/startup.h"
 #include "user/controls/controls.h"
 
 using namespace win16::detail;
@@ -30,6 +37,7 @@ using namespace win16::detail;
 namespace {
 
 constexpr int kCannotStart = 255;
+constexpr int kUsageError = 2;
 constexpr int kLargestSide = 8192;
 
 const char* env_or(const char* name, const char* fallback) {
@@ -118,12 +126,61 @@ void write_stats(const char* path, const TickStats& ticks, const PresentStats* p
         std::fprintf(stderr, "morvelle: cannot write %s: %s\n", path, file.reason().c_str());
 }
 
+std::string program_name(const char* argv0) {
+    std::string name = argv0 && *argv0 ? argv0 : "morvelle";
+    size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+void print_usage(const std::string& name, const PROGRAMDEFINITION& program) {
+    std::string saver;
+    for (size_t i = 0; i < program.saverSwitchCount; ++i)
+        saver += (i ? ", " : "") + std::string(program.saverSwitches[i]);
+    std::printf(
+        "usage: %s [%s | -root | -window-id ID | COMMAND LINE]\n"
+        "\n"
+        "  %-22s run as the screen saver, covering the screen and taking the input\n"
+        "  %-22s run as the screen saver in the root window, or in $XSCREENSAVER_WINDOW\n"
+        "  %-22s run as the screen saver in the window ID (decimal, or hex after 0x),\n"
+        "  %-22s as xscreensaver's hacks and previews do; also --window-id ID\n"
+        "  %-22s show this help and exit\n"
+        "  %-22s show the version and exit\n"
+        "\n"
+        "Any other command line is the program's own: for the saver, its settings.\n"
+        "See %s(1) for the environment variables and the files it reads.\n",
+        name.c_str(), program.saverSwitchCount ? program.saverSwitches[0] : "", saver.c_str(),
+        "-root", "-window-id ID", "", "--help", "--version", name.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const PROGRAMDEFINITION& program = programDefinition;
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    const std::string command_line = join_arguments(arguments);
+    const std::string name = program_name(argc > 0 ? argv[0] : nullptr);
+    const HostSwitches switches = read_host_switches(arguments, std::getenv("XSCREENSAVER_WINDOW"));
+    switch (switches.action) {
+        case HostSwitches::Action::Help:
+            print_usage(name, program);
+            return 0;
+        case HostSwitches::Action::Version:
+            std::printf("%s %s\n", name.c_str(), MORVELLE_VERSION);
+            return 0;
+        case HostSwitches::Action::Usage:
+            std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", name.c_str(),
+                         switches.problem.c_str(), name.c_str());
+            return kUsageError;
+        case HostSwitches::Action::RunProgram:
+            break;
+    }
+    // In a window it was given the program runs as the saver, with its own saver switch.
+    if (switches.window && !program.saverSwitchCount) {
+        std::fprintf(stderr, "%s: this program has no saver mode to run in a window\n",
+                     name.c_str());
+        return kUsageError;
+    }
+    const std::string command_line =
+        switches.window ? std::string(program.saverSwitches[0]) : join_arguments(arguments);
 
     const std::span<const DisplayBackend> displays = display_backends();
     const char* asked = env_or("MORVELLE_DISPLAY", nullptr);
@@ -135,6 +192,8 @@ int main(int argc, char** argv) {
     }
     DisplayStart start;
     start.saver = is_saver_command_line(program, command_line);
+    start.host_window = switches.window;
+    start.command.assign(argv, argv + argc);
     start.configuration_width = program.windowWidth;
     start.configuration_height = program.windowHeight;
     start.presenter = env_or("MORVELLE_PRESENTER", "");

@@ -3,7 +3,7 @@
 
 The unlock prompt runs in morvelle itself. The Change Password dialog runs in
 morvelle-password-host: the program with a configuration mode that opens it at once
-(tests/password). The driver (driver.py) says how to run a case; --shots DIR writes
+(tests/program/password). The driver (driver.py) says how to run a case; --shots DIR writes
 unlock-prompt.png, incorrect-password.png and change-password.png.
 """
 import configparser
@@ -24,7 +24,7 @@ PROGRAMS = ("morvelle", "host", "rival")
 # --- The unlock prompt ------------------------------------------------------------------------
 
 NAVY = (0, 0, 128)  # the active caption; nothing of the test picture has this colour
-# "12" stored: its encoded form, worked by hand in tests/password.
+# "12" stored: its encoded form, worked by hand in tests/program/password.
 PROTECTED_WITH_12 = "[ScreenSaver.Morvelle]\nPWProtected=1\n[ScreenSaver]\nPassword=1M\n"
 
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "host/startup.h"
+#include "kernel/startup.h"
 #include "user/controls/controls.h"
 
 namespace morvelle::testing {

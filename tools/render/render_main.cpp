@@ -19,7 +19,7 @@
 #include "files/output_file.h"
 #include "imaging/gif_writer.h"
 #include "imaging/png_image.h"
-#include "host/startup.h"
+#include "kernel/startup.h"
 #include "tools/render/first_effect.h"
 #include "tools/render/progress_line.h"
 #include "tools/render/render_options.h"

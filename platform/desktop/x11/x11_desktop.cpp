@@ -95,15 +95,7 @@ std::optional<Surface> read_with_shm(::Display* display, Window root, Visual* vi
         bool attached = XShmAttach(display, &segment) && !trap.failed();
         if (attached && XShmGetImage(display, root, image.get(), 0, 0, AllPlanes) &&
             !trap.failed()) {
-            XPixelLayout layout{width,
-                                height,
-                                image->bytes_per_line,
-                                image->bits_per_pixel,
-                                static_cast<uint32_t>(image->red_mask),
-                                static_cast<uint32_t>(image->green_mask),
-                                static_cast<uint32_t>(image->blue_mask),
-                                image->byte_order == MSBFirst};
-            picture = surface_from_x_pixels(reinterpret_cast<uint8_t*>(image->data), layout);
+            picture = surface_from_x_image(*image);
         }
         if (attached)
             XShmDetach(display, &segment);
@@ -120,15 +112,7 @@ std::optional<Surface> read_with_get_image(::Display* display, Window root, int 
         XGetImage(display, root, 0, 0, width, height, AllPlanes, ZPixmap));
     if (!image || trap.failed())
         return std::nullopt;
-    XPixelLayout layout{width,
-                        height,
-                        image->bytes_per_line,
-                        image->bits_per_pixel,
-                        static_cast<uint32_t>(image->red_mask),
-                        static_cast<uint32_t>(image->green_mask),
-                        static_cast<uint32_t>(image->blue_mask),
-                        image->byte_order == MSBFirst};
-    return surface_from_x_pixels(reinterpret_cast<uint8_t*>(image->data), layout);
+    return surface_from_x_image(*image);
 }
 
 }  // namespace
@@ -160,6 +144,24 @@ std::optional<Surface> surface_from_x_pixels(const uint8_t* data, const XPixelLa
         }
     }
     return surface;
+}
+
+std::optional<Surface> surface_from_x_image(const XImage& image, uint32_t red_mask,
+                                            uint32_t green_mask, uint32_t blue_mask) {
+    XPixelLayout layout{image.width,
+                        image.height,
+                        image.bytes_per_line,
+                        image.bits_per_pixel,
+                        static_cast<uint32_t>(image.red_mask),
+                        static_cast<uint32_t>(image.green_mask),
+                        static_cast<uint32_t>(image.blue_mask),
+                        image.byte_order == MSBFirst};
+    if (!layout.red_mask && !layout.green_mask && !layout.blue_mask) {
+        layout.red_mask = red_mask;
+        layout.green_mask = green_mask;
+        layout.blue_mask = blue_mask;
+    }
+    return surface_from_x_pixels(reinterpret_cast<const uint8_t*>(image.data), layout);
 }
 
 std::optional<X11Desktop> read_x11_desktop() {

@@ -8,6 +8,8 @@
 
 #include "gdi/surface.h"
 
+struct _XImage;
+
 namespace win16::detail {
 
 struct X11Desktop {
@@ -36,5 +38,14 @@ struct XPixelLayout {
 // Turns such an image into a surface of 0x00RRGGBB pixels, each channel widened or narrowed to
 // 8 bits. Returns nothing for a layout it cannot read (no masks, another pixel size).
 std::optional<Surface> surface_from_x_pixels(const uint8_t* data, const XPixelLayout& layout);
+
+}  // namespace win16::detail
+
+namespace win16::detail {
+
+// The same for an image as Xlib gives it. An image of a pixmap may carry no colour masks; then
+// these, the screen visual's, are used.
+std::optional<Surface> surface_from_x_image(const _XImage& image, uint32_t red_mask = 0,
+                                            uint32_t green_mask = 0, uint32_t blue_mask = 0);
 
 }  // namespace win16::detail

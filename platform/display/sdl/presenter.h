@@ -9,6 +9,9 @@
 
 #include "gdi/surface.h"
 
+struct _XDisplay;
+union _XEvent;
+
 namespace win16::detail {
 
 class Presenter {
@@ -20,6 +23,8 @@ class Presenter {
     virtual void show(const Surface& screen, const std::vector<Rect>& boxes) = 0;
     // Takes the window system's events that are its own; true for those.
     virtual bool handle(const SDL_Event& /*event*/) { return false; }
+    // The same for an event read from the X connection directly, by a display without SDL.
+    virtual bool handle_x_event(const _XEvent& /*event*/) { return false; }
     // Waits until the server has shown everything asked of it so far.
     virtual void finish() {}
     virtual const char* name() const = 0;
@@ -37,5 +42,9 @@ std::unique_ptr<Presenter> make_surface_presenter(SDL_Window* window);
 // Nothing when the window is not on X11, the server lacks MIT-SHM or the pixels are not
 // 32-bit 0x00RRGGBB.
 std::unique_ptr<Presenter> make_xshm_presenter(SDL_Window* window, int width, int height);
+// The same for any X11 window on a connection of the caller's, which reads its events and
+// hands them to handle_x_event.
+std::unique_ptr<Presenter> make_xshm_presenter(_XDisplay* display, unsigned long window, int width,
+                                               int height);
 
 }  // namespace win16::detail

@@ -31,7 +31,6 @@ class XShmPresenter final : public Presenter {
         values.graphics_exposures = False;
         m_gc = XCreateGC(m_display, m_window, GCGraphicsExposures, &values);
         m_completion = XShmGetEventBase(m_display) + ShmCompletion;
-        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
 
     ~XShmPresenter() override {
@@ -84,7 +83,11 @@ class XShmPresenter final : public Presenter {
     bool handle(const SDL_Event& event) override {
         if (event.type != SDL_SYSWMEVENT || event.syswm.msg->subsystem != SDL_SYSWM_X11)
             return false;
-        if (event.syswm.msg->msg.x11.event.type != m_completion)
+        return handle_x_event(event.syswm.msg->msg.x11.event);
+    }
+
+    bool handle_x_event(const XEvent& event) override {
+        if (event.type != m_completion)
             return false;
         m_in_flight = false;
         return true;
@@ -109,8 +112,15 @@ std::unique_ptr<Presenter> make_xshm_presenter(SDL_Window* window, int width, in
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return nullptr;
-    ::Display* display = info.info.x11.display;
-    Window xwindow = info.info.x11.window;
+    auto presenter = make_xshm_presenter(info.info.x11.display, info.info.x11.window, width, height);
+    // The server's word that it has read the image comes as an X event through SDL.
+    if (presenter)
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    return presenter;
+}
+
+std::unique_ptr<Presenter> make_xshm_presenter(::Display* display, unsigned long xwindow,
+                                               int width, int height) {
     if (!XShmQueryExtension(display))
         return nullptr;
     XWindowAttributes attributes;

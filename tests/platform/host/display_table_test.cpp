@@ -97,10 +97,10 @@ TEST(DisplayTable, NamesAreFoundExactlyAndListedForTheUser) {
     EXPECT_EQ(display_names(kTable), "tests, broken, saver or window");
 }
 
-// The real table: the screen first, and no silent fall back to the headless display where
+// The real table: a window the saver was given, the screen, and no silent fall back to the headless display where
 // there is no screen to reach.
 TEST(DisplayTable, RealRunWithoutAScreenFailsRatherThanRunHeadless) {
-    EXPECT_EQ(display_names(display_backends()), "sdl or headless");
+    EXPECT_EQ(display_names(display_backends()), "x11window, sdl or headless");
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     EXPECT_EQ(failure_of(display_backends(), nullptr, saver_mode(true)),

@@ -1,0 +1,98 @@
+// Pictures handed over through memory files.
+#include "display/x11window/picture_handover.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace win16::detail {
+
+namespace {
+
+constexpr char kMagic[8] = {'M', 'O', 'R', 'V', 'P', 'I', 'C', '1'};
+constexpr uint32_t kLargestSide = 16384;
+
+struct Header {
+    char magic[8];
+    uint32_t width;
+    uint32_t height;
+};
+
+bool write_all(int fd, const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size) {
+        ssize_t written = write(fd, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+int hand_over_picture(const Surface& picture) {
+    // No MFD_CLOEXEC: the descriptor is meant for the program exec'd next.
+    int fd = memfd_create("morvelle-picture", MFD_ALLOW_SEALING);
+    if (fd < 0)
+        return -1;
+    Header header{};
+    std::memcpy(header.magic, kMagic, sizeof kMagic);
+    header.width = static_cast<uint32_t>(picture.width());
+    header.height = static_cast<uint32_t>(picture.height());
+    bool written = write_all(fd, &header, sizeof header) &&
+                   write_all(fd, picture.data(), picture.pixel_count() * sizeof(Pixel));
+    // Sealed, so that the reader can trust the size it sees.
+    if (!written ||
+        fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::optional<Surface> take_handed_picture(int fd, std::string& problem) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        problem = "not a memory file";
+        if (fd >= 0)
+            close(fd);
+        return std::nullopt;
+    }
+    const size_t size = static_cast<size_t>(info.st_size);
+    void* mapped = size >= sizeof(Header) ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0)
+                                          : MAP_FAILED;
+    close(fd);
+    if (mapped == MAP_FAILED) {
+        problem = "too short for a picture";
+        return std::nullopt;
+    }
+    std::optional<Surface> picture;
+    Header header;
+    std::memcpy(&header, mapped, sizeof header);
+    const uint64_t pixels = static_cast<uint64_t>(header.width) * header.height;
+    if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0) {
+        problem = "not a picture";
+    } else if (!header.width || !header.height || header.width > kLargestSide ||
+               header.height > kLargestSide) {
+        problem = "a picture of an impossible size";
+    } else if (size != sizeof(Header) + pixels * sizeof(Pixel)) {
+        problem = "a picture whose pixels do not fill the file";
+    } else {
+        picture.emplace(static_cast<int>(header.width), static_cast<int>(header.height));
+        std::memcpy(picture->data(), static_cast<const char*>(mapped) + sizeof(Header),
+                    pixels * sizeof(Pixel));
+    }
+    munmap(mapped, size);
+    return picture;
+}
+
+}  // namespace win16::detail

@@ -1,0 +1,83 @@
+// A display that draws into an X11 window that another program owns: the window xscreensaver
+// hands its hacks, the root window, a preview pane in someone's settings.
+//
+// What it does:
+//  - the screen is the window's size, and its first picture the desktop given to it;
+//  - presents only what changed, through X11 shared memory where it can, else with XPutImage;
+//    a window that is exposed again is shown whole;
+//  - delivers no input and takes no grab: the window's owner has the keyboard and the pointer,
+//    and decides when the saver ends, so the program never sees a reason to end or to ask for
+//    its password;
+//  - ends the run with exit 0 (DisplayStopped) when the window is destroyed or SIGTERM comes,
+//    which is how xscreensaver stops a hack; SIGINT and SIGHUP end it with 128 + N;
+//  - when the window's size changes and then stays for a moment, calls `resized`, which starts
+//    the run again at the new size (the program reads the screen's size once, at its start);
+//  - an X error other than the window going away is a DisplayFault.
+//
+// Flow of control: the platform's waits (wait_for_input) read the window's events, upload what
+// is pending when the server has read the last frame, and sleep on the X connection and the
+// stop signals until the deadline of the next timer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "display/display.h"
+#include "display/sdl/pending_changes.h"
+#include "display/sdl/presenter.h"
+#include "display/sdl/sdl_display.h"
+
+struct _XDisplay;
+union _XEvent;
+
+namespace win16::detail {
+
+struct X11WindowOptions {
+    unsigned long window = 0;
+    std::string presenter;  // "xshm", "putimage", or empty for the best there is
+    // Called with the window's new size once it has held for a moment; it does not return
+    // when it starts the run again.
+    std::function<void(int width, int height)> resized;
+};
+
+class X11WindowDisplay final : public Display {
+  public:
+    // Takes over the connection. `desktop` is the first picture, of the window's size. Throws
+    // std::runtime_error when the window cannot be drawn in.
+    X11WindowDisplay(_XDisplay* connection, const X11WindowOptions& options, Surface desktop);
+    ~X11WindowDisplay() override;
+    X11WindowDisplay(const X11WindowDisplay&) = delete;
+    X11WindowDisplay& operator=(const X11WindowDisplay&) = delete;
+
+    Surface& screen() override { return m_screen; }
+    void present(const std::vector<Rect>& changed) override;
+    std::optional<InputEvent> poll_input(Clock& clock) override;
+    void wait_for_input(Clock& clock, std::optional<uint32_t> deadline) override;
+
+    const PresentStats& stats() const { return m_stats; }
+
+  private:
+    void check_run();
+    void show_once();
+    void take_events();
+    void handle(const _XEvent& event);
+    void upload();
+    void follow_resize();
+
+    _XDisplay* m_connection;
+    unsigned long m_window;
+    Surface m_screen;
+    std::unique_ptr<Presenter> m_presenter;
+    PendingChanges m_pending;
+    std::function<void(int, int)> m_resized;
+    bool m_shown = false;
+    int m_new_width = 0;  // a size the window has taken, not yet followed
+    int m_new_height = 0;
+    uint64_t m_resize_due_ms = 0;  // 0 while none is waiting
+    uint64_t m_last_upload_ms = 0;
+    PresentStats m_stats;
+};
+
+}  // namespace win16::detail

@@ -1,0 +1,124 @@
+// The desktop picture of a window the saver was given: its part of the screen, and the
+// picture handed to the next run through a memory file.
+#include "display/x11window/host_window_picture.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "display/x11window/picture_handover.h"
+
+using namespace win16::detail;
+
+namespace {
+
+// Every pixel tells where it is: 0x00XXYY.
+Surface numbered(int width, int height) {
+    Surface surface(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) surface.set_pixel(x, y, static_cast<Pixel>(x << 8 | y));
+    return surface;
+}
+
+// What the window should show at (x, y): the screen's pixel at (sx, sy), or black outside it.
+Pixel expected(const Surface& screen, int sx, int sy) {
+    if (sx < 0 || sy < 0 || sx >= screen.width() || sy >= screen.height())
+        return 0;
+    return screen.pixel(sx, sy);
+}
+
+TEST(PictureUnderWindow, TakesTheWindowsPartCentresWhatIsSmallerAndBlacksTheRest) {
+    const Surface screen = numbered(10, 8);
+    struct Case {
+        const char* what;
+        WindowPlace place;
+        int offset_x, offset_y;  // screen position minus window position of each pixel shown
+    };
+    const Case cases[] = {
+        {"inside", {2, 3, 4, 2}, 2, 3},
+        {"the whole screen", {0, 0, 10, 8}, 0, 0},
+        {"over the right and bottom edges", {7, 6, 5, 4}, 7, 6},
+        {"over the left and top edges", {-2, -1, 4, 3}, -2, -1},
+        {"entirely off the screen", {20, 20, 3, 3}, 20, 20},
+        // Larger than the picture: the picture centred, wherever the window is.
+        {"wider and taller", {5, 5, 14, 10}, -2, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Surface picture = picture_under_window(screen, c.place);
+        ASSERT_EQ(picture.width(), c.place.width);
+        ASSERT_EQ(picture.height(), c.place.height);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                ASSERT_EQ(picture.pixel(x, y), expected(screen, x + c.offset_x, y + c.offset_y))
+                    << "at " << x << "," << y;
+    }
+}
+
+TEST(PictureUnderWindow, CentresAlongOneSideAndCropsAlongTheOther) {
+    const Surface screen = numbered(10, 8);
+    Surface picture = picture_under_window(screen, {3, 2, 12, 4});
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 12; ++x)
+            ASSERT_EQ(picture.pixel(x, y), expected(screen, x - 1, y + 2)) << x << "," << y;
+}
+
+TEST(PictureHandover, ThePictureArrivesWhole) {
+    const Surface sent = numbered(37, 11);
+    int fd = hand_over_picture(sent);
+    ASSERT_GE(fd, 0);
+    std::string problem;
+    std::optional<Surface> received = take_handed_picture(fd, problem);
+    ASSERT_TRUE(received) << problem;
+    EXPECT_TRUE(*received == sent);
+    // The descriptor was the reader's to close.
+    EXPECT_EQ(fcntl(fd, F_GETFD), -1);
+}
+
+// A memory file holding `bytes`, as a stranger could hand one over.
+int memory_file(const std::string& bytes) {
+    int fd = memfd_create("test", 0);
+    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    return fd;
+}
+
+std::string header(uint32_t width, uint32_t height) {
+    std::string bytes = "MORVPIC1";
+    bytes.append(reinterpret_cast<const char*>(&width), 4);
+    bytes.append(reinterpret_cast<const char*>(&height), 4);
+    return bytes;
+}
+
+TEST(PictureHandover, RefusesWhatIsNotAWholePicture) {
+    const std::string four_pixels(16, '\x7f');
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"a short header", "MORVPIC1\x02"},
+        {"another kind of file", "PNG\r\n\x1a\n" + header(2, 2).substr(8) + four_pixels},
+        {"too few pixels", header(2, 3) + four_pixels},
+        {"too many pixels", header(1, 2) + four_pixels},
+        {"no pixels at all", header(0, 0)},
+        // A size whose pixel count overflows 32 bits must not pass as a small one.
+        {"a huge size", header(65536, 65536) + four_pixels},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string problem;
+        EXPECT_FALSE(take_handed_picture(memory_file(c.bytes), problem));
+        EXPECT_FALSE(problem.empty());
+    }
+    std::string problem;
+    EXPECT_FALSE(take_handed_picture(-1, problem));
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[1]);
+    EXPECT_FALSE(take_handed_picture(ends[0], problem));  // a pipe, not a memory file
+}
+
+}  // namespace
