@@ -171,7 +171,7 @@ SdlDisplay::SdlDisplay(const SdlDisplayOptions& options,
     if (Pixel* shared = m_presenter->shared_pixels()) {
         Surface on_screen = Surface::over(shared, width, height);
         copy_rect(on_screen, 0, 0, width, height, m_screen, 0, 0, on_screen.bounds());
-        m_screen = std::move(on_screen);
+        m_desktop_picture = std::exchange(m_screen, std::move(on_screen));
     }
     // Frames go no faster than the output shows them.
     SDL_DisplayMode mode;

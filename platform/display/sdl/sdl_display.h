@@ -26,6 +26,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "display/display.h"
 #include "display/sdl/pending_changes.h"
@@ -88,6 +89,9 @@ class SdlDisplay final : public Display {
     SdlDisplay& operator=(const SdlDisplay&) = delete;
 
     Surface& screen() override { return m_screen; }
+    std::optional<Surface> take_desktop_picture() override {
+        return std::exchange(m_desktop_picture, std::nullopt);
+    }
     void present(const std::vector<Rect>& changed) override;
     std::optional<InputEvent> poll_input(Clock& clock) override;
     void wait_for_input(Clock& clock, std::optional<uint32_t> deadline) override;
@@ -119,6 +123,7 @@ class SdlDisplay final : public Display {
     bool is_warp_echo(int x, int y);
 
     Surface m_screen;
+    std::optional<Surface> m_desktop_picture;  // kept when the screen is the window system's
     SDL_Window* m_window = nullptr;
     _XDisplay* m_x_display = nullptr;
     unsigned long m_x_window = 0;
