@@ -8,26 +8,27 @@ every effect has been seen and grouped by effect, which the display's own figure
 with, from which the first effect follows as the saver draws it (checked against what the
 display saw: scroll changes every pixel each tick, crumble hundreds of blocks).
 
-Figures, each a ratio or a share measured in this run:
-  ticks/100      drawing ticks per second / 100 (the timer's own rate)
+Each run ends as a user ends it, with a key press (xdotool), and SIGTERM only when that fails.
+
+Figures, each measured in this run (the worst run of each group):
+  ticks/s        drawing ticks per second (the timer asks for 100)
+  frames/s       frames shown per second; FROZEN when none was shown after the first
   late>5ms       ticks more than 5 ms late, and the latest in ms
-  cpu            CPU of the saver and of the X server together, as a share of one core
+  saver, X       CPU of the saver and of the X server per tick, in units of one memcpy of a
+                 frame measured in this run at this size (so 1.0 costs one frame copy a tick)
+  cpu            CPU of both together, as a share of one core
   shown/changed  pixels presented / pixels the ticks changed
   first frame    ms from starting morvelle to its first frame on the screen, grab included
-  rss/limit      resident memory / (four frames + 40 MB)
+  peak MiB       the saver's peak resident memory, and its ratio to 16 MiB + 1.25 x (screen +
+                 snapshot)
 
     bench/e2e_speed.py --morvelle build/morvelle [--sizes 1920x1080,3840x2160]
-    bench/e2e_speed.py --morvelle build/morvelle --on sway --presenters wl_shm
-
---on sway measures on headless sway (pixman) instead, run as the unprivileged test user
-when run as root, as tests/e2e/wayland_e2e.py runs it; cpu then counts sway for the X server.
+                       [--effects scroll,drip] [--presenters xshm] [--json out.json]
 """
 import argparse
 import collections
 import json
 import os
-import pwd
-import shutil
 import signal
 import subprocess
 import tempfile
@@ -50,6 +51,23 @@ def peak_rss_bytes(pid):
     return 0
 
 
+def memcpy_seconds(width, height):
+    """One memcpy of a frame of this size from memory, not from the cache, as the saver's
+    frames come: the fastest of many, each between buffers not touched for a while (together
+    more than any last-level cache here). A bytearray's slice assignment is a plain memcpy."""
+    size = width * height * 4
+    pairs = max(2, (256 * 2**20) // (2 * size))
+    buffers = [(memoryview(bytearray(b"\x5a" * size)), memoryview(bytearray(size)))
+               for _ in range(pairs)]
+    best = float("inf")
+    for turn in range(max(3 * pairs, 12)):
+        source, target = buffers[turn % pairs]
+        start = time.perf_counter()
+        target[:] = source
+        best = min(best, time.perf_counter() - start)
+    return best
+
+
 def start_x(width, height, workdir):
     read_fd, write_fd = os.pipe()
     x = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
@@ -67,47 +85,6 @@ def start_x(width, height, workdir):
         env.pop(name, None)
     subprocess.run(["display", "-window", "root", picture], env=env)
     return x, env
-
-
-TEST_USER = "morvelle-test"
-
-
-def start_sway(width, height, workdir, morvelle):
-    """Headless sway with one output of this size; returns it, the environment and the
-    command prefix that runs a program as the compositor's user, and the saver's copy."""
-    wrap = []
-    os.chmod(workdir, 0o755)
-    if os.geteuid() == 0:
-        wrap = ["setpriv", f"--reuid={TEST_USER}", f"--regid={TEST_USER}", "--init-groups",
-                "--reset-env"]
-        owner = pwd.getpwnam(TEST_USER)
-        for folder in ("runtime", "config", "stats"):
-            os.mkdir(os.path.join(workdir, folder), 0o700)
-            os.chown(os.path.join(workdir, folder), owner.pw_uid, owner.pw_gid)
-    copy = os.path.join(workdir, "morvelle")
-    shutil.copy(morvelle, copy)
-    os.chmod(copy, 0o755)
-    runtime = os.path.join(workdir, "runtime")
-    os.makedirs(runtime, 0o700, exist_ok=True)
-    env = {"PATH": "/usr/bin:/bin", "HOME": workdir, "XDG_RUNTIME_DIR": runtime}
-    config = os.path.join(workdir, "sway.config")
-    with open(config, "w") as f:
-        f.write(f"output HEADLESS-1 resolution {width}x{height} bg #205080 solid_color\n")
-    os.chmod(config, 0o644)
-    words = [f"{k}={v}" for k, v in env.items()]
-    sway = subprocess.Popen([*wrap, "env", "-i", *words, "WLR_BACKENDS=headless",
-                             "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1", "sway", "-c",
-                             config], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for _ in range(200):
-        names = [n for n in os.listdir(runtime) if n.startswith("wayland-") and "." not in n]
-        if names:
-            env["WAYLAND_DISPLAY"] = names[0]
-            break
-        time.sleep(0.05)
-    else:
-        raise SystemExit("sway did not start")
-    time.sleep(1.0)  # the background drawn
-    return sway, env, wrap, copy
 
 
 EFFECTS = ["scroll", "drip", "smear", "crumble", "bands", "peel", "pinch"]
@@ -131,62 +108,81 @@ def classify(stats):
     return effect
 
 
-def one_run(morvelle, env, x_pid, workdir, seconds, presenter, width, height, wrap=()):
-    stats_dir = os.path.join(workdir, "stats")
-    os.makedirs(stats_dir, exist_ok=True)
-    stats_path = os.path.join(stats_dir, f"stats-{time.monotonic_ns()}.json")
+def end_by_input(saver, env):
+    """Ends the run with a key press, as a user would; SIGTERM when the key does not end it."""
+    subprocess.run(["xdotool", "key", "space"], env=env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    try:
+        code = saver.wait(timeout=5)
+        expected = 0
+    except subprocess.TimeoutExpired:
+        saver.send_signal(signal.SIGTERM)
+        code = saver.wait(timeout=10)
+        expected = 128 + signal.SIGTERM
+    if code != expected:
+        raise SystemExit(f"morvelle ended with {code}: {saver.stderr.read().decode()}")
+
+
+def one_run(morvelle, env, x_pid, workdir, seconds, presenter, width, height):
+    stats_path = os.path.join(workdir, f"stats-{time.monotonic_ns()}.json")
     runtime = os.path.join(workdir, "runtime")
     os.makedirs(runtime, mode=0o700, exist_ok=True)
     run_env = dict(env, MORVELLE_STATS=stats_path, XDG_RUNTIME_DIR=runtime,
                    MORVELLE_CONFIG_DIR=os.path.join(workdir, "config"))
-    if presenter and presenter != "wl_shm":
+    if presenter:
         run_env["MORVELLE_PRESENTER"] = presenter
     started_ns = time.monotonic_ns()
-    command = [morvelle, "/s"]
-    if wrap:  # setpriv clears the environment: it is given again inside
-        command = [*wrap, "env", "-i", *[f"{k}={v}" for k, v in run_env.items()], *command]
-    saver = subprocess.Popen(command, env=run_env, stderr=subprocess.PIPE)
+    saver = subprocess.Popen([morvelle, "/s"], env=run_env, stderr=subprocess.PIPE)
     time.sleep(0.5)  # past the start, so that the measure sees the steady state
     saver_cpu0, x_cpu0, wall0 = cpu_seconds(saver.pid), cpu_seconds(x_pid), time.monotonic()
     time.sleep(seconds)
     saver_cpu1, x_cpu1, wall1 = cpu_seconds(saver.pid), cpu_seconds(x_pid), time.monotonic()
     rss = peak_rss_bytes(saver.pid)
-    saver.send_signal(signal.SIGTERM)
-    code = saver.wait(timeout=10)
-    if code != 128 + signal.SIGTERM:
-        raise SystemExit(f"morvelle ended with {code}: {saver.stderr.read().decode()}")
+    end_by_input(saver, env)
     with open(stats_path) as f:
         stats = json.load(f)
     span_ms = max(stats["last_tick_ms"] - stats["first_tick_ms"], 1)
+    ticks_per_s = (stats["ticks"] - 1) / (span_ms / 1000)
+    ticks_measured = max(ticks_per_s * (wall1 - wall0), 1)
+    frame = width * height * 4
     return {
         "effect": classify(stats),
         "presenter": stats["presenter"],
-        "ticks_ratio": (stats["ticks"] - 1) / (span_ms / 1000) / 100,
+        "ticks_per_s": ticks_per_s,
+        "frames_per_s": stats["frames"] / (span_ms / 1000),
+        "frozen": stats["frames"] == 0,
+        "saver_s_per_tick": (saver_cpu1 - saver_cpu0) / ticks_measured,
+        "x_s_per_tick": (x_cpu1 - x_cpu0) / ticks_measured,
+        "peak_mib": rss / 2**20,
+        "peak_ratio": rss / (16 * 2**20 + 1.25 * 2 * frame),
         "late_over_5ms": stats["late_over_5ms"],
         "most_late_ms": stats["most_late_ms"],
         "cpu_share": ((saver_cpu1 - saver_cpu0) + (x_cpu1 - x_cpu0)) / (wall1 - wall0),
         "saver_cpu_share": (saver_cpu1 - saver_cpu0) / (wall1 - wall0),
         "shown_over_changed": stats["pixels_presented"] / max(stats["pixels_changed"], 1),
         "first_frame_ms": (stats["first_frame_ns"] - started_ns) / 1e6,
-        "rss_ratio": rss / (4 * width * height * 4 + 40 * 2**20),
     }
 
 
-def report(size, results):
-    print(f"\n{size}:")
-    print(f"  {'effect':8} {'presenter':9} {'runs':>4} {'ticks/100':>9} {'late>5ms':>8} "
-          f"{'latest':>6} {'cpu':>6} {'saver':>6} {'shown/chg':>9} {'1st ms':>7} {'rss/lim':>7}")
+def report(size, frame_copy_s, results):
+    print(f"\n{size}: one memcpy of a frame {frame_copy_s * 1000:.2f} ms")
+    print(f"  {'effect':8} {'presenter':9} {'runs':>4} {'ticks/s':>7} {'frames/s':>8} "
+          f"{'late>5ms':>8} {'latest':>6} {'saver':>6} {'X':>6} {'both':>6} {'cpu':>6} "
+          f"{'shown/chg':>9} {'1st ms':>7} {'peak MiB':>8} {'/limit':>6}")
     groups = collections.defaultdict(list)
     for r in results:
         groups[(r["effect"], r["presenter"])].append(r)
     for (effect, presenter), runs in sorted(groups.items()):
         def worst(key, pick=max):
             return pick(r[key] for r in runs)
-        print(f"  {effect:8} {presenter:9} {len(runs):4d} {worst('ticks_ratio', min):9.4f} "
-              f"{worst('late_over_5ms'):8d} {worst('most_late_ms'):6d} "
-              f"{worst('cpu_share'):6.1%} {worst('saver_cpu_share'):6.1%} "
-              f"{worst('shown_over_changed'):9.3f} {worst('first_frame_ms'):7.1f} "
-              f"{worst('rss_ratio'):7.3f}")
+        frames = "FROZEN" if worst("frozen") else f"{worst('frames_per_s', min):8.1f}"
+        both = max(r["saver_copies"] + r["x_copies"] for r in runs)
+        print(f"  {effect:8} {presenter:9} {len(runs):4d} {worst('ticks_per_s', min):7.1f} "
+              f"{frames:>8} {worst('late_over_5ms'):8d} {worst('most_late_ms'):6d} "
+              f"{worst('saver_copies'):6.2f} {worst('x_copies'):6.2f} {both:6.2f} "
+              f"{worst('cpu_share'):6.1%} {worst('shown_over_changed'):9.3f} "
+              f"{worst('first_frame_ms'):7.1f} {worst('peak_mib'):8.1f} "
+              f"{worst('peak_ratio'):6.3f}")
 
 
 def main():
@@ -197,27 +193,28 @@ def main():
     parser.add_argument("--max-runs", type=int, default=30)
     parser.add_argument("--presenters", default="xshm,surface",
                         help="presenters to compare, each run over every effect")
-    parser.add_argument("--on", choices=["xvfb", "sway"], default="xvfb")
+    parser.add_argument("--effects", default=",".join(EFFECTS),
+                        help="effects to wait for; runs go on until each has been seen")
+    parser.add_argument("--json", help="also write every run's figures here")
     args = parser.parse_args()
     morvelle = os.path.abspath(args.morvelle)
-    wanted = set(EFFECTS)
-    print("worst run of each group; cpu = saver + X server, of one core")
+    wanted = set(args.effects.split(","))
+    if not wanted <= set(EFFECTS):
+        raise SystemExit(f"effects are {','.join(EFFECTS)}")
+    print("worst run of each group; saver, X, both: CPU per tick in frame copies")
+    everything = {}
     for size in args.sizes.split(","):
         width, height = map(int, size.split("x"))
         with tempfile.TemporaryDirectory(prefix="morvelle-bench-") as workdir:
-            wrap = []
-            run_morvelle = morvelle
-            if args.on == "sway":
-                x, env, wrap, run_morvelle = start_sway(width, height, workdir, morvelle)
-            else:
-                x, env = start_x(width, height, workdir)
+            x, env = start_x(width, height, workdir)
+            frame_copy_s = memcpy_seconds(width, height)
             results = []
             try:
                 for presenter in args.presenters.split(","):
                     seen = set()
                     for _ in range(args.max_runs):
-                        r = one_run(run_morvelle, env, x.pid, workdir,
-                                    args.seconds, presenter, width, height, wrap)
+                        r = one_run(morvelle, env, x.pid, workdir,
+                                    args.seconds, presenter, width, height)
                         results.append(r)
                         seen.add(r["effect"])
                         if seen >= wanted:
@@ -225,7 +222,17 @@ def main():
             finally:
                 x.terminate()
                 x.wait()
-            report(size, results)
+            # The unit again after the runs, the faster of the two, since other work on the
+            # machine can only slow a copy down.
+            frame_copy_s = min(frame_copy_s, memcpy_seconds(width, height))
+            for r in results:
+                r["saver_copies"] = r["saver_s_per_tick"] / frame_copy_s
+                r["x_copies"] = r["x_s_per_tick"] / frame_copy_s
+            report(size, frame_copy_s, results)
+            everything[size] = {"frame_copy_s": frame_copy_s, "runs": results}
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump(everything, f, indent=1)
 
 
 if __name__ == "__main__":

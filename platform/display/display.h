@@ -74,6 +74,9 @@ public:
     virtual ~Display() = default;
     // The screen: its first picture is the desktop as the user left it.
     virtual Surface& screen() = 0;
+    // The desktop picture as it was before anything was drawn, when the display keeps it apart
+    // from the screen (its screen being memory the window system reads); handed over once.
+    virtual std::optional<Surface> take_desktop_picture() { return std::nullopt; }
     // Shows the changed rectangles of the screen (they may overlap); it must never hold the
     // caller back for long. What it cannot show at once it shows at a later call.
     virtual void present(const std::vector<Rect>& changed) = 0;
