@@ -23,10 +23,11 @@ inline Surface patterned_surface(int w, int h, uint32_t seed) {
 }
 
 class SaverFixture {
-public:
+  public:
     SaverFixture(int width, int height)
-        : m_platform(std::make_unique<win16::detail::HeadlessDisplay>(patterned_surface(width, height, 7)),
-                     std::make_unique<win16::detail::VirtualClock>()) {
+        : m_platform(
+              std::make_unique<win16::detail::HeadlessDisplay>(patterned_surface(width, height, 7)),
+              std::make_unique<win16::detail::VirtualClock>()) {
         m_platform.modules().add_instance(*programDefinition.resources);
         WNDCLASS window_class{};
         window_class.lpfnWndProc = DefWindowProc;
@@ -58,7 +59,7 @@ public:
     Surface& screen() { return m_platform.display().screen(); }
     win16::detail::Platform& platform() { return m_platform; }
 
-private:
+  private:
     win16::detail::Platform m_platform;
     HWND m_window = 0;
 };

@@ -53,7 +53,7 @@ Options parse(std::vector<std::string> arguments) {
 
 // Writes options as "--name value" or as "--name=value".
 class LineWriter {
-public:
+  public:
     explicit LineWriter(bool joined) : m_joined(joined) {}
 
     void add(const char* option, const std::string& value) {
@@ -65,11 +65,12 @@ public:
         }
     }
     void add(const char* option, const std::optional<std::filesystem::path>& value) {
-        if (value) add(option, value->string());
+        if (value)
+            add(option, value->string());
     }
     std::vector<std::string> line() const { return m_line; }
 
-private:
+  private:
     bool m_joined;
     std::vector<std::string> m_line;
 };

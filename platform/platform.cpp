@@ -18,7 +18,8 @@ Platform::Platform(std::unique_ptr<Display> display, std::unique_ptr<Clock> cloc
       m_dialogs(m_windows, m_hooks),
       m_menus(m_windows, m_queue, m_hooks),
       m_draw_targets(m_gdi, *m_display, m_windows, m_screen_changes) {
-    if (g_platform) throw std::logic_error("a platform is already installed");
+    if (g_platform)
+        throw std::logic_error("a platform is already installed");
     g_platform = this;
     m_windows.set_focus_rule([this](HWND top_level, HWND window) {
         return m_dialogs.keep_focus_until_activated(top_level, window);
@@ -29,13 +30,18 @@ Platform::Platform(std::unique_ptr<Display> display, std::unique_ptr<Clock> cloc
     m_windows.on_window_destroyed([this](HWND window) { m_menus.forget_window(window); });
 }
 
-Platform::~Platform() { g_platform = nullptr; }
+Platform::~Platform() {
+    g_platform = nullptr;
+}
 
 Platform& Platform::current() {
-    if (!g_platform) throw std::logic_error("the program called the platform before it started");
+    if (!g_platform)
+        throw std::logic_error("the program called the platform before it started");
     return *g_platform;
 }
 
-bool Platform::installed() { return g_platform != nullptr; }
+bool Platform::installed() {
+    return g_platform != nullptr;
+}
 
 }  // namespace win16::detail

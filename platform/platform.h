@@ -28,7 +28,7 @@
 namespace win16::detail {
 
 class Platform {
-public:
+  public:
     Platform(std::unique_ptr<Display> display, std::unique_ptr<Clock> clock);
     ~Platform();
     Platform(const Platform&) = delete;
@@ -52,7 +52,7 @@ public:
     ModuleTable& modules() { return m_modules; }
     FarPointerTable& far_pointers() { return m_far_pointers; }
 
-private:
+  private:
     std::unique_ptr<Display> m_display;
     std::unique_ptr<Clock> m_clock;
     ScreenChanges m_screen_changes;

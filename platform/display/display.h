@@ -34,8 +34,8 @@ struct InputEvent {
     char character = 0;        // for keys: the typed ANSI character, 0 for none
     int x = 0;                 // for the mouse: the screen position
     int y = 0;
-    int button = 0;            // 0 left, 1 right, 2 middle
-    int wheel = 0;             // for the wheel: notches, positive away from the user (up)
+    int button = 0;  // 0 left, 1 right, 2 middle
+    int wheel = 0;   // for the wheel: notches, positive away from the user (up)
 };
 
 // What a display puts in InputEvent::character for typed text that code page 1252 cannot hold:
@@ -70,7 +70,7 @@ struct ScreenPoint {
 };
 
 class Display {
-public:
+  public:
     virtual ~Display() = default;
     // The screen: its first picture is the desktop as the user left it.
     virtual Surface& screen() = 0;

@@ -69,9 +69,9 @@ class OutputFile {
 
     int m_fd = -1;
     bool m_in_place = false;
-    std::filesystem::path m_target;   // links followed
-    std::filesystem::path m_folder;   // where the new file of a replacement is made
-    std::string m_temporary_name;     // the new file's own name, when it has one
+    std::filesystem::path m_target;  // links followed
+    std::filesystem::path m_folder;  // where the new file of a replacement is made
+    std::string m_temporary_name;    // the new file's own name, when it has one
     std::vector<char> m_buffer;
     int m_error = 0;
     std::string m_reason;

@@ -10,10 +10,12 @@ namespace win16::detail {
 
 bool DrawTargets::resolve(HDC handle, Target& target) {
     DeviceContext* dc = m_gdi.find_context(handle);
-    if (!dc) return false;
+    if (!dc)
+        return false;
     if (dc->memory) {
         Bitmap* bitmap = m_gdi.find_as<Bitmap>(dc->bitmap);
-        if (!bitmap) return false;
+        if (!bitmap)
+            return false;
         target.surface = &bitmap->surface;
         target.whole = bitmap->surface.bounds();
         target.clips = std::span<const Rect>(&target.whole, 1);
@@ -29,7 +31,8 @@ bool DrawTargets::resolve(HDC handle, Target& target) {
         return true;
     }
     const Window* window = m_windows.find(dc->window);
-    if (!window) return false;
+    if (!window)
+        return false;
     const Rect area = dc->whole_window ? window->rect : window->client_rect();
     target.origin_x = area.left;
     target.origin_y = area.top;
@@ -45,7 +48,8 @@ bool DrawTargets::resolve(HDC handle, Target& target) {
                                        : m_windows.visible_region(dc->window);
         for (const Rect& r : region) {
             Rect inside = r.intersect(screen.bounds());
-            if (!inside.empty()) cache.clips.push_back(inside);
+            if (!inside.empty())
+                cache.clips.push_back(inside);
         }
     }
     target.clips = cache.clips;
@@ -57,7 +61,8 @@ Pixel colour_pixel(COLORREF colour) {
 }
 
 void note_change(const Target& target, const Rect& area) {
-    if (!target.screen) return;
+    if (!target.screen)
+        return;
     for (const Rect& clip : target.clips) target.changes->mark(area.intersect(clip));
 }
 

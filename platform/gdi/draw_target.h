@@ -33,7 +33,7 @@ struct Target {
 // Finds where each context draws: a memory context in its bitmap, any other on the screen,
 // a window's context clipped to the window's visible part.
 class DrawTargets {
-public:
+  public:
     DrawTargets(GdiTable& gdi, Display& display, const WindowManager& windows,
                 ScreenChanges& changes)
         : m_gdi(gdi), m_display(display), m_windows(windows), m_changes(changes) {}
@@ -43,7 +43,7 @@ public:
     // Finds where the context draws; false for an unknown context.
     bool resolve(HDC handle, Target& target);
 
-private:
+  private:
     GdiTable& m_gdi;
     Display& m_display;
     const WindowManager& m_windows;

@@ -22,7 +22,9 @@ GdiTable::GdiTable() {
                pen(rgb_pixel(255, 255, 255), false),    // WHITE_PEN
                pen(kBlack, false),                      // BLACK_PEN
                pen(kBlack, true),                       // NULL_PEN
-               0, 0, 0};                                // palettes and fixed fonts: none here
+               0,
+               0,
+               0};  // palettes and fixed fonts: none here
     LOGFONT system{};
     system.lfWeight = FW_BOLD;
     std::snprintf(system.lfFaceName, LF_FACESIZE, "System");
@@ -40,21 +42,25 @@ HANDLE GdiTable::allocate(HANDLE& next, HANDLE first, HANDLE last) {
     for (int tries = 0; tries <= last - first; tries += 2) {
         HANDLE candidate = next;
         next = static_cast<HANDLE>(next + 2 > last ? first : next + 2);
-        if (!m_objects.count(candidate) && !m_contexts.count(candidate)) return candidate;
+        if (!m_objects.count(candidate) && !m_contexts.count(candidate))
+            return candidate;
     }
     return 0;
 }
 
 HGDIOBJ GdiTable::add(GdiObject object) {
     HANDLE handle = allocate(m_next_object, kFirstObject, kLastObject);
-    if (handle) m_objects.emplace(handle, std::move(object));
+    if (handle)
+        m_objects.emplace(handle, std::move(object));
     return handle;
 }
 
 bool GdiTable::is_stock(HGDIOBJ handle) const {
-    if (handle == 0) return false;
+    if (handle == 0)
+        return false;
     for (HGDIOBJ stock : m_stock)
-        if (stock == handle) return true;
+        if (stock == handle)
+            return true;
     return handle == m_default_bitmap;
 }
 
@@ -67,7 +73,8 @@ bool GdiTable::is_selected(HGDIOBJ handle) const {
 
 bool GdiTable::remove(HGDIOBJ handle) {
     // Deleting what a context still holds would leave the context drawing on freed memory.
-    if (is_stock(handle) || is_selected(handle)) return false;
+    if (is_stock(handle) || is_selected(handle))
+        return false;
     return m_objects.erase(handle) > 0;
 }
 
@@ -82,17 +89,22 @@ HGDIOBJ GdiTable::stock(int index) const {
 
 HDC GdiTable::add_context(DeviceContext context) {
     HANDLE handle = allocate(m_next_context, kFirstContext, kLastContext);
-    if (handle) m_contexts.emplace(handle, context);
+    if (handle)
+        m_contexts.emplace(handle, context);
     return handle;
 }
 
-bool GdiTable::remove_context(HDC handle) { return m_contexts.erase(handle) > 0; }
+bool GdiTable::remove_context(HDC handle) {
+    return m_contexts.erase(handle) > 0;
+}
 
 DeviceContext* GdiTable::find_context(HDC handle) {
     auto found = m_contexts.find(handle);
     return found == m_contexts.end() ? nullptr : &found->second;
 }
 
-size_t GdiTable::live_objects() const { return m_objects.size() - m_stock_count; }
+size_t GdiTable::live_objects() const {
+    return m_objects.size() - m_stock_count;
+}
 
 }  // namespace win16::detail

@@ -36,10 +36,10 @@ struct DeviceContext {
     HWND window = 0;  // a window context draws on the screen; otherwise a memory context
     bool memory = false;
     bool whole_window = false;  // draws on the frame too (GetWindowDC), not just the client area
-    HBITMAP bitmap = 0;  // the bitmap selected into a memory context
+    HBITMAP bitmap = 0;         // the bitmap selected into a memory context
     HPEN pen = 0;
     HBRUSH brush = 0;
-    int pen_x = 0;       // the current position, for MoveTo and LineTo
+    int pen_x = 0;  // the current position, for MoveTo and LineTo
     int pen_y = 0;
     HFONT font = 0;
     COLORREF text_colour = 0x000000;
@@ -58,7 +58,7 @@ struct ClipCache {
 };
 
 class GdiTable {
-public:
+  public:
     GdiTable();
     // A copy would keep pointing into the original's clip cache.
     GdiTable(const GdiTable&) = delete;
@@ -97,7 +97,7 @@ public:
         return *m_last_clip;
     }
 
-private:
+  private:
     HANDLE allocate(HANDLE& next, HANDLE first, HANDLE last);
 
     std::map<HANDLE, GdiObject> m_objects;

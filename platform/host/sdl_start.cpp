@@ -101,8 +101,9 @@ StartedDisplay start_sdl(const DisplayStart& start) {
         // the settings open.
         started.platform = start_configuration(start, display);
         if (!start.window_width)
-            name_window_after_program(*started.platform,
-                                      [display](const std::string& title) { display->set_title(title); });
+            name_window_after_program(*started.platform, [display](const std::string& title) {
+                display->set_title(title);
+            });
     }
     started.present_stats = &display->stats();
     return started;

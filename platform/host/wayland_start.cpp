@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <exception>
 
+#include "clock.h"
 #include "display/sdl/stop_signals.h"
 #include "display/wayland/wayland_display.h"
 #include "host/display_starts.h"
-#include "clock.h"
 
 namespace win16::detail {
 

@@ -11,8 +11,7 @@ std::unique_ptr<InstanceLock> take_saver_lock() {
     try {
         return take_instance_lock();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "morvelle: no check for a saver already running: %s\n",
-                     error.what());
+        std::fprintf(stderr, "morvelle: no check for a saver already running: %s\n", error.what());
         return nullptr;
     }
 }
@@ -31,8 +30,7 @@ void name_window_after_program(Platform& platform,
     platform.windows().on_window_shown(
         [&platform, set_title = std::move(set_title), named = false](HWND handle) mutable {
             const Window* window = platform.windows().find(handle);
-            if (named || !window || window->is_child() || window->owner ||
-                !window->has_caption())
+            if (named || !window || window->is_child() || window->owner || !window->has_caption())
                 return;
             named = true;
             set_title(window->text);

@@ -76,8 +76,9 @@ void restart(const std::vector<std::string>& command, const Surface* screen) {
 bool x11window_can_start(const DisplayStart& start, bool named, std::string& why_not) {
     if (!start.host_window) {
         if (named)
-            why_not = "x11window draws in a window it is given: -root, -window-id ID or "
-                      "XSCREENSAVER_WINDOW";
+            why_not =
+                "x11window draws in a window it is given: -root, -window-id ID or "
+                "XSCREENSAVER_WINDOW";
         return false;
     }
     if (!std::getenv("DISPLAY")) {
@@ -91,7 +92,8 @@ StartedDisplay start_x11window(const DisplayStart& start) {
     install_stop_signals();
     ::Display* connection = XOpenDisplay(nullptr);
     if (!connection)
-        throw std::runtime_error(std::string("cannot open the X display ") + std::getenv("DISPLAY"));
+        throw std::runtime_error(std::string("cannot open the X display ") +
+                                 std::getenv("DISPLAY"));
     const unsigned long window = start.host_window->root
                                      ? RootWindow(connection, DefaultScreen(connection))
                                      : start.host_window->id;
@@ -104,7 +106,8 @@ StartedDisplay start_x11window(const DisplayStart& start) {
     }
 
     std::string why_not;
-    auto screen = std::make_shared<std::optional<Surface>>(screen_picture(connection, window, why_not));
+    auto screen =
+        std::make_shared<std::optional<Surface>>(screen_picture(connection, window, why_not));
     Surface desktop;
     if (*screen) {
         desktop = picture_under_window(**screen, *place);

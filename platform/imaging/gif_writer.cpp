@@ -158,7 +158,8 @@ void GifWriter::open(const std::filesystem::path& path, int width, int height) {
                          std::to_string(width) + "x" + std::to_string(height) +
                          " is outside 1 to 65535");
     if (!m_file.open(path, kSharedFileMode))
-        throw ImageError("cannot write GIF animation \"" + path.string() + "\": " + m_file.reason());
+        throw ImageError("cannot write GIF animation \"" + path.string() +
+                         "\": " + m_file.reason());
     int error = 0;
     m_gif = EGifOpen(&m_file, write_to_file, &error);
     if (!m_gif) {

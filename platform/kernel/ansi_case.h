@@ -32,8 +32,7 @@ constexpr uint8_t ansi_lower(uint8_t c) {
 // regard to case (window classes, registered messages) are kept.
 inline std::string ansi_lower_text(std::string_view text) {
     std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(ansi_lower(static_cast<uint8_t>(c)));
+    for (char& c : lower) c = static_cast<char>(ansi_lower(static_cast<uint8_t>(c)));
     return lower;
 }
 

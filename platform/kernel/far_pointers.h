@@ -12,14 +12,14 @@
 namespace win16::detail {
 
 class FarPointerTable {
-public:
+  public:
     static constexpr size_t kSelectors = 0xF000;
 
     LPARAM to_lparam(const void* pointer);
     // The address of a token, or null for one that was never handed out or has been reused.
     void* to_pointer(LPARAM token) const;
 
-private:
+  private:
     std::vector<const void*> m_bases = std::vector<const void*>(kSelectors, nullptr);
     std::unordered_map<const void*, uint16_t> m_selector_of;
     uint16_t m_next = 0;

@@ -27,7 +27,8 @@ HMODULE ModuleTable::add_module(std::map<std::string, FARPROC> exports) {
 
 FARPROC ModuleTable::find_export(HMODULE module, const std::string& name) const {
     auto found = m_modules.find(module);
-    if (found == m_modules.end()) return nullptr;
+    if (found == m_modules.end())
+        return nullptr;
     auto entry = found->second.find(name);
     return entry == found->second.end() ? nullptr : entry->second;
 }

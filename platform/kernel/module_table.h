@@ -10,7 +10,7 @@
 namespace win16::detail {
 
 class ModuleTable {
-public:
+  public:
     HINSTANCE add_instance(const RESOURCEMODULE& resources);
     const RESOURCEMODULE* resources_of(HINSTANCE instance) const;
     // A module the program can reach with GetProcAddress, such as the pen extension.
@@ -25,10 +25,11 @@ public:
     int live_proc_instances() const { return m_live_proc_instances; }
     void proc_instance_made() { ++m_live_proc_instances; }
     void proc_instance_freed() {
-        if (m_live_proc_instances > 0) --m_live_proc_instances;
+        if (m_live_proc_instances > 0)
+            --m_live_proc_instances;
     }
 
-private:
+  private:
     std::map<HINSTANCE, RESOURCEMODULE> m_instances;
     std::map<HMODULE, std::map<std::string, FARPROC>> m_modules;
     HMODULE m_pen_module = 0;

@@ -35,9 +35,9 @@ class ProfileFile {
     // Gives a key a value. An existing key keeps its line and spelling and only the text after
     // '=' changes; a new key goes after the last key of its section, and a new section goes at
     // the end of the file, straight after its last line. New lines end as the file's first
-    // line does (CRLF in a file without line ends). Returns false, changing nothing, for a name or value that
-    // would not read back: a line end in any of them, ']' in the section name, or a key that is
-    // empty, holds '=' or begins with ';' or '['.
+    // line does (CRLF in a file without line ends). Returns false, changing nothing, for a name or
+    // value that would not read back: a line end in any of them, ']' in the section name, or a key
+    // that is empty, holds '=' or begins with ';' or '['.
     bool set(std::string_view section, std::string_view key, std::string_view value);
     // Removes the key's lines from the first section of that name.
     void remove_key(std::string_view section, std::string_view key);

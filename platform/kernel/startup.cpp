@@ -13,7 +13,8 @@ constexpr HINSTANCE kPreviousInstance = 0x0FFE;
 std::string join_arguments(const std::vector<std::string>& arguments) {
     std::string line;
     for (size_t i = 0; i < arguments.size(); ++i) {
-        if (i) line += ' ';
+        if (i)
+            line += ' ';
         line += arguments[i];
     }
     return line;

@@ -53,7 +53,8 @@ size_t read_count(const char*& p) {
     return value;
 }
 
-void put_padded(Output& out, const Conversion& conversion, std::string_view sign, std::string_view body) {
+void put_padded(Output& out, const Conversion& conversion, std::string_view sign,
+                std::string_view body) {
     const size_t length = sign.size() + body.size();
     const size_t pad = conversion.width > length ? conversion.width - length : 0;
     if (conversion.left) {
@@ -71,8 +72,8 @@ void put_padded(Output& out, const Conversion& conversion, std::string_view sign
     }
 }
 
-void put_number(Output& out, const Conversion& conversion, bool negative, uint32_t magnitude, unsigned base,
-                bool upper) {
+void put_number(Output& out, const Conversion& conversion, bool negative, uint32_t magnitude,
+                unsigned base, bool upper) {
     const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     char text[48];
     size_t end = sizeof text;
@@ -83,7 +84,8 @@ void put_number(Output& out, const Conversion& conversion, bool negative, uint32
     // A precision asks for at least that many digits.
     const size_t wanted = conversion.precision > 0 ? static_cast<size_t>(conversion.precision) : 0;
     while (sizeof text - end < std::min(wanted, sizeof text)) text[--end] = '0';
-    put_padded(out, conversion, negative ? "-" : "", std::string_view(text + end, sizeof text - end));
+    put_padded(out, conversion, negative ? "-" : "",
+               std::string_view(text + end, sizeof text - end));
 }
 
 // The upper-case form of each byte: the byte whose lower-case form it is, so that AnsiUpper
@@ -113,8 +115,7 @@ int lstrcmpi(LPCSTR a, LPCSTR b) {
 LPSTR AnsiUpper(LPSTR text) {
     if (!text)
         return text;
-    for (char* p = text; *p; ++p)
-        *p = static_cast<char>(kUpper[static_cast<uint8_t>(*p)]);
+    for (char* p = text; *p; ++p) *p = static_cast<char>(kUpper[static_cast<uint8_t>(*p)]);
     return text;
 }
 

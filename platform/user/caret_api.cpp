@@ -1,11 +1,10 @@
 // The caret calls: one blinking block for the task, drawn by inverting its rectangle in the
 // window that owns it. Inverting twice restores the pixels, so the caret keeps no copy of them;
 // it only has to know whether its inverted block is on the screen now, and when it cannot know.
-#include "user/caret.h"
-
 #include <win16.h>
 
 #include "platform.h"
+#include "user/caret.h"
 
 using win16::detail::Platform;
 using win16::detail::Timer;

@@ -13,19 +13,22 @@ FARPROC MessageFilterHooks::install(FARPROC hook) {
 
 bool MessageFilterHooks::remove(FARPROC hook) {
     auto found = std::find(m_chain.begin(), m_chain.end(), hook);
-    if (found == m_chain.end()) return false;
+    if (found == m_chain.end())
+        return false;
     m_chain.erase(found);
     return true;
 }
 
 FARPROC MessageFilterHooks::previous_of(FARPROC hook) const {
     auto found = std::find(m_chain.begin(), m_chain.end(), hook);
-    if (found == m_chain.end() || found == m_chain.begin()) return nullptr;
+    if (found == m_chain.end() || found == m_chain.begin())
+        return nullptr;
     return *(found - 1);
 }
 
 bool MessageFilterHooks::filter(int code, MSG& msg) {
-    if (m_chain.empty()) return false;
+    if (m_chain.empty())
+        return false;
     auto hook = reinterpret_cast<HOOKPROC>(m_chain.back());
     return hook(code, 0, PointerToLParam(&msg)) != 0;
 }

@@ -10,7 +10,7 @@
 namespace win16::detail {
 
 class MessageFilterHooks {
-public:
+  public:
     // Installs a hook and returns the one installed before it (null for none).
     FARPROC install(FARPROC hook);
     bool remove(FARPROC hook);
@@ -19,7 +19,7 @@ public:
     // Runs the chain for a message of a modal loop; true when a hook consumed it.
     bool filter(int code, MSG& msg);
 
-private:
+  private:
     std::vector<FARPROC> m_chain;  // the first installed first
 };
 

@@ -16,7 +16,9 @@ constexpr int kSeparatorHeight = 8;
 constexpr int kMenuMinWidth = 120;
 constexpr char kMenuClass[] = "#Menu";
 
-int item_height(const MenuItem& item) { return item.id ? kItemHeight : kSeparatorHeight; }
+int item_height(const MenuItem& item) {
+    return item.id ? kItemHeight : kSeparatorHeight;
+}
 
 // The letter after the '&' of an item's text, in lower case, or 0.
 char mnemonic_of(const std::string& text) {
@@ -45,7 +47,8 @@ void paint_menu(HWND window) {
     int y = 0;
     for (size_t i = 0; g_open && i < g_open->menu->items.size(); ++i) {
         const MenuItem& item = g_open->menu->items[i];
-        RECT row{0, static_cast<int16_t>(y), client.right, static_cast<int16_t>(y + item_height(item))};
+        RECT row{0, static_cast<int16_t>(y), client.right,
+                 static_cast<int16_t>(y + item_height(item))};
         y += item_height(item);
         if (!item.id) {
             HPEN line = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_MENUTEXT));
@@ -76,7 +79,8 @@ void paint_menu(HWND window) {
         text.right = static_cast<int16_t>(text.right - 8);
         DrawText(dc, label.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
         if (!shortcut.empty())
-            DrawText(dc, shortcut.c_str(), -1, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            DrawText(dc, shortcut.c_str(), -1, &text,
+                     DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     EndPaint(window, &paint);
 }
@@ -86,13 +90,15 @@ LRESULT MenuWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         paint_menu(window);
         return 0;
     }
-    if (message == WM_ERASEBKGND) return 1;
+    if (message == WM_ERASEBKGND)
+        return 1;
     return DefWindowProc(window, message, wParam, lParam);
 }
 
 void register_menu_class(const WindowManager& windows) {
     static bool registered = false;
-    if (registered && windows.find_class(kMenuClass)) return;
+    if (registered && windows.find_class(kMenuClass))
+        return;
     WNDCLASS menu_class{};
     menu_class.style = CS_SAVEBITS;
     menu_class.lpfnWndProc = MenuWindowProc;
@@ -105,7 +111,8 @@ int item_at(const Menu& menu, int y) {
     int top = 0;
     for (size_t i = 0; i < menu.items.size(); ++i) {
         int bottom = top + item_height(menu.items[i]);
-        if (y >= top && y < bottom) return static_cast<int>(i);
+        if (y >= top && y < bottom)
+            return static_cast<int>(i);
         top = bottom;
     }
     return -1;
@@ -115,7 +122,8 @@ int step(const Menu& menu, int from, int direction) {
     int count = static_cast<int>(menu.items.size());
     for (int tries = 0, i = from; tries < count; ++tries) {
         i = (i + direction + count) % count;
-        if (menu.items[i].id) return i;
+        if (menu.items[i].id)
+            return i;
     }
     return from;
 }
@@ -124,9 +132,11 @@ int step(const Menu& menu, int from, int direction) {
 
 HMENU MenuTable::system_menu(HWND window) {
     auto found = m_system_menus.find(window);
-    if (found != m_system_menus.end()) return found->second;
+    if (found != m_system_menus.end())
+        return found->second;
     const Window* w = m_windows.find(window);
-    if (!w) return 0;
+    if (!w)
+        return 0;
     Menu menu;
     if (w->style & DS_MODALFRAME) {
         menu.items = {{SC_MOVE, "&Move", MF_ENABLED}, {SC_CLOSE, "&Close\tAlt+F4", MF_ENABLED}};
@@ -155,9 +165,11 @@ Menu* MenuTable::find(HMENU handle) {
 
 int MenuTable::enable_item(HMENU handle, UINT id, UINT flags) {
     Menu* menu = find(handle);
-    if (!menu) return -1;
+    if (!menu)
+        return -1;
     for (MenuItem& item : menu->items) {
-        if (item.id != id || !id) continue;
+        if (item.id != id || !id)
+            continue;
         int previous = static_cast<int>(item.flags & (MF_GRAYED | MF_DISABLED));
         item.flags = flags & (MF_GRAYED | MF_DISABLED);
         return previous;
@@ -167,34 +179,39 @@ int MenuTable::enable_item(HMENU handle, UINT id, UINT flags) {
 
 bool MenuTable::command_enabled(HWND window, UINT id) {
     auto found = m_system_menus.find(window);
-    if (found == m_system_menus.end()) return true;
+    if (found == m_system_menus.end())
+        return true;
     for (const MenuItem& item : m_menus[found->second].items)
-        if (item.id == id) return item.enabled();
+        if (item.id == id)
+            return item.enabled();
     return true;
 }
 
 void MenuTable::forget_window(HWND window) {
     auto found = m_system_menus.find(window);
-    if (found == m_system_menus.end()) return;
+    if (found == m_system_menus.end())
+        return;
     m_menus.erase(found->second);
     m_system_menus.erase(found);
 }
 
 void MenuTable::track_system_menu(HWND owner) {
     const Window* window = m_windows.find(owner);
-    if (!window || g_open) return;
+    if (!window || g_open)
+        return;
     Menu* menu = find(system_menu(owner));
-    if (!menu) return;
+    if (!menu)
+        return;
     register_menu_class(m_windows);
     int height = 2;
     for (const MenuItem& item : menu->items) height += item_height(item);
     const int frame = window->frame_width();
     OpenMenu open{menu, -1};
     g_open = &open;
-    HWND popup = CreateWindowEx(WS_EX_TOPMOST, kMenuClass, "", WS_POPUP | WS_BORDER,
-                                window->rect.left + frame,
-                                window->rect.top + frame + kCaptionHeight, kMenuMinWidth + 40,
-                                height, owner, 0, 0, nullptr);
+    HWND popup =
+        CreateWindowEx(WS_EX_TOPMOST, kMenuClass, "", WS_POPUP | WS_BORDER,
+                       window->rect.left + frame, window->rect.top + frame + kCaptionHeight,
+                       kMenuMinWidth + 40, height, owner, 0, 0, nullptr);
     // The menu shows without taking the activation from its window.
     m_windows.show_window(popup, true, /*activate=*/false);
     UINT chosen = 0;
@@ -206,9 +223,11 @@ void MenuTable::track_system_menu(HWND owner) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
-        if (m_hooks.filter(MSGF_MENU, msg)) continue;
+        if (m_hooks.filter(MSGF_MENU, msg))
+            continue;
         auto choose = [&](int index) {
-            if (index < 0) return;
+            if (index < 0)
+                return;
             const MenuItem& item = menu->items[index];
             if (item.id && item.enabled()) {
                 chosen = item.id;
@@ -218,12 +237,17 @@ void MenuTable::track_system_menu(HWND owner) {
         switch (msg.message) {
             case WM_KEYDOWN:
             case WM_SYSKEYDOWN:
-                if (msg.wParam == VK_ESCAPE || msg.wParam == VK_MENU) done = true;
-                else if (msg.wParam == VK_DOWN) open.selected = step(*menu, open.selected, 1);
-                else if (msg.wParam == VK_UP) open.selected = step(*menu, open.selected < 0 ? 0 : open.selected, -1);
-                else if (msg.wParam == VK_RETURN) choose(open.selected);
+                if (msg.wParam == VK_ESCAPE || msg.wParam == VK_MENU)
+                    done = true;
+                else if (msg.wParam == VK_DOWN)
+                    open.selected = step(*menu, open.selected, 1);
+                else if (msg.wParam == VK_UP)
+                    open.selected = step(*menu, open.selected < 0 ? 0 : open.selected, -1);
+                else if (msg.wParam == VK_RETURN)
+                    choose(open.selected);
                 else {
-                    char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(msg.wParam)));
+                    char letter =
+                        static_cast<char>(std::tolower(static_cast<unsigned char>(msg.wParam)));
                     for (size_t i = 0; i < menu->items.size(); ++i)
                         if (menu->items[i].id && mnemonic_of(menu->items[i].text) == letter) {
                             open.selected = static_cast<int>(i);
@@ -249,8 +273,10 @@ void MenuTable::track_system_menu(HWND owner) {
                     open.selected = index;
                     InvalidateRect(popup, nullptr, TRUE);
                 }
-                if (msg.message == WM_LBUTTONUP && inside) choose(index);
-                if (msg.message == WM_LBUTTONDOWN && !inside) done = true;
+                if (msg.message == WM_LBUTTONUP && inside)
+                    choose(index);
+                if (msg.message == WM_LBUTTONDOWN && !inside)
+                    done = true;
                 break;
             }
             default:
@@ -261,7 +287,8 @@ void MenuTable::track_system_menu(HWND owner) {
     g_open = nullptr;
     m_windows.set_capture(capture_before);
     DestroyWindow(popup);
-    if (chosen && IsWindow(owner)) PostMessage(owner, WM_SYSCOMMAND, chosen, 0);
+    if (chosen && IsWindow(owner))
+        PostMessage(owner, WM_SYSCOMMAND, chosen, 0);
 }
 
 }  // namespace win16::detail

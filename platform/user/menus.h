@@ -14,8 +14,8 @@ class MessageQueue;
 class WindowManager;
 
 struct MenuItem {
-    UINT id = 0;          // 0 for a separator
-    std::string text;     // with '&' before the mnemonic and '\t' before the shortcut
+    UINT id = 0;       // 0 for a separator
+    std::string text;  // with '&' before the mnemonic and '\t' before the shortcut
     UINT flags = MF_ENABLED;
     bool enabled() const { return (flags & (MF_GRAYED | MF_DISABLED)) == 0; }
 };
@@ -25,7 +25,7 @@ struct Menu {
 };
 
 class MenuTable {
-public:
+  public:
     // A popup menu is a window of `windows`, follows the cursor of `queue` and runs its loop
     // through `hooks`.
     MenuTable(WindowManager& windows, const MessageQueue& queue, MessageFilterHooks& hooks)
@@ -46,7 +46,7 @@ public:
     // chooses or leaves; a chosen enabled item is posted to the window as WM_SYSCOMMAND.
     void track_system_menu(HWND window);
 
-private:
+  private:
     WindowManager& m_windows;
     const MessageQueue& m_queue;
     MessageFilterHooks& m_hooks;

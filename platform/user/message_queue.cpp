@@ -14,9 +14,9 @@ namespace win16::detail {
 
 namespace {
 constexpr UINT kFirstRegisteredMessage = 0xC000;
-constexpr uint32_t kDoubleClickMs = 500;    // the system's double-click time
-constexpr int kDoubleClickDistance = 2;     // half the double-click rectangle, in pixels
-constexpr int kWheelLines = 3;              // lines a notch of the mouse wheel scrolls
+constexpr uint32_t kDoubleClickMs = 500;  // the system's double-click time
+constexpr int kDoubleClickDistance = 2;   // half the double-click rectangle, in pixels
+constexpr int kWheelLines = 3;            // lines a notch of the mouse wheel scrolls
 // A due timer lets what changed be shown first once the last present is this old, so that
 // with ticks up to 10 ms long no frame waits more than 20 ms.
 constexpr uint32_t kPresentBeforeTimerMs = 10;
@@ -46,11 +46,14 @@ MessageQueue::MessageQueue(Display& display, Clock& clock, WindowManager& window
 // --- Messages --------------------------------------------------------------------------------
 
 UINT MessageQueue::register_message(const std::string& text) {
-    if (text.empty()) return 0;
+    if (text.empty())
+        return 0;
     auto key = ansi_lower_text(text);
     auto found = m_registered.find(key);
-    if (found != m_registered.end()) return found->second;
-    if (m_registered.size() >= 0x3FFF) return 0;
+    if (found != m_registered.end())
+        return found->second;
+    if (m_registered.size() >= 0x3FFF)
+        return 0;
     auto number = static_cast<UINT>(kFirstRegisteredMessage + m_registered.size());
     m_registered.emplace(key, number);
     return number;
@@ -60,7 +63,9 @@ MSG MessageQueue::make_msg(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return MSG{window, message, wParam, lParam, m_clock.now(), m_cursor};
 }
 
-void MessageQueue::post(const MSG& msg) { m_posted.push_back(msg); }
+void MessageQueue::post(const MSG& msg) {
+    m_posted.push_back(msg);
+}
 
 void MessageQueue::post_quit(int code) {
     m_quit = true;
@@ -69,10 +74,13 @@ void MessageQueue::post_quit(int code) {
 
 bool MessageQueue::take_posted(MSG& msg, HWND filter, UINT first, UINT last, bool remove) {
     for (auto it = m_posted.begin(); it != m_posted.end(); ++it) {
-        if (filter && it->hwnd != filter) continue;
-        if ((first || last) && (it->message < first || it->message > last)) continue;
+        if (filter && it->hwnd != filter)
+            continue;
+        if ((first || last) && (it->message < first || it->message > last))
+            continue;
         msg = *it;
-        if (remove) m_posted.erase(it);
+        if (remove)
+            m_posted.erase(it);
         if (remove && is_mouse_message(msg.message) && m_windows.exists(msg.hwnd)) {
             WORD hit =
                 is_frame_mouse_message(msg.message) ? msg.wParam : static_cast<WORD>(HTCLIENT);
@@ -88,22 +96,27 @@ bool MessageQueue::take_posted(MSG& msg, HWND filter, UINT first, UINT last, boo
 
 bool MessageQueue::make_paint(MSG& msg, HWND filter) {
     auto window = m_windows.next_to_paint();
-    if (!window || (filter && *window != filter)) return false;
+    if (!window || (filter && *window != filter))
+        return false;
     // The frame and caption are drawn first, then the client area is asked for.
     if (Window* w = m_windows.find(*window); w && w->frame_pending) {
         w->frame_pending = false;
         m_windows.send(*window, WM_NCPAINT, 0, 0);
-        if (!m_windows.exists(*window)) return false;
+        if (!m_windows.exists(*window))
+            return false;
     }
     msg = make_msg(*window, WM_PAINT, 0, 0);
     return true;
 }
 
 bool MessageQueue::make_timer(MSG& msg, HWND filter, bool remove) {
-    if (!remove) return false;
+    if (!remove)
+        return false;
     auto timer = m_timers.take_due(m_clock.now());
-    if (!timer) return false;
-    if (filter && timer->window != filter) return false;
+    if (!timer)
+        return false;
+    if (filter && timer->window != filter)
+        return false;
     // lParam says whether a call-back takes the tick; DispatchMessage finds it by the timer.
     msg = make_msg(timer->window, WM_TIMER, timer->id, timer->procedure ? 1 : 0);
     return true;
@@ -114,17 +127,20 @@ bool MessageQueue::get_message(MSG& msg, HWND filter, UINT first, UINT last, boo
     for (;;) {
         pump_input();
         if (take_posted(msg, filter, first, last, remove)) {
-            if (remove) m_last_message_position = msg.pt;
+            if (remove)
+                m_last_message_position = msg.pt;
             return true;
         }
         if (m_quit) {
             msg = make_msg(0, WM_QUIT, static_cast<WPARAM>(m_quit_code), 0);
-            if (remove) m_quit = false;
+            if (remove)
+                m_quit = false;
             return true;
         }
         // GetMessagePos answers for the message being handled, whatever made it.
         if (make_paint(msg, filter)) {
-            if (remove) m_last_message_position = msg.pt;
+            if (remove)
+                m_last_message_position = msg.pt;
             return true;
         }
         // A frame is never withheld behind ticks that cost more than their period, which keep
@@ -137,7 +153,8 @@ bool MessageQueue::get_message(MSG& msg, HWND filter, UINT first, UINT last, boo
             return true;
         }
         present_changes();
-        if (!wait) return false;
+        if (!wait)
+            return false;
         m_display.wait_for_input(m_clock, m_timers.next_due());
     }
 }
@@ -155,7 +172,8 @@ LRESULT MessageQueue::dispatch(const MSG& msg) {
     } else if (msg.hwnd) {
         result = m_windows.send(msg.hwnd, msg.message, msg.wParam, msg.lParam);
     }
-    if (m_dispatch_observer) m_dispatch_observer(msg);
+    if (m_dispatch_observer)
+        m_dispatch_observer(msg);
     return result;
 }
 
@@ -166,36 +184,49 @@ void MessageQueue::pump_input() {
     // message yet, so that the key and button state always matches the message being read.
     bool queued_input = std::any_of(m_posted.begin(), m_posted.end(),
                                     [](const MSG& m) { return is_input_message(m.message); });
-    if (queued_input) return;
-    if (auto event = m_display.poll_input(m_clock)) post_input(*event);
+    if (queued_input)
+        return;
+    if (auto event = m_display.poll_input(m_clock))
+        post_input(*event);
 }
 
 WPARAM MessageQueue::mouse_key_flags() const {
     WPARAM flags = 0;
-    if (m_buttons[0]) flags |= MK_LBUTTON;
-    if (m_buttons[1]) flags |= MK_RBUTTON;
-    if (m_buttons[2]) flags |= MK_MBUTTON;
-    if (m_shift) flags |= MK_SHIFT;
-    if (m_control) flags |= MK_CONTROL;
+    if (m_buttons[0])
+        flags |= MK_LBUTTON;
+    if (m_buttons[1])
+        flags |= MK_RBUTTON;
+    if (m_buttons[2])
+        flags |= MK_MBUTTON;
+    if (m_shift)
+        flags |= MK_SHIFT;
+    if (m_control)
+        flags |= MK_CONTROL;
     return flags;
 }
 
-void MessageQueue::post_mouse_move() { route_mouse(WM_MOUSEMOVE); }
+void MessageQueue::post_mouse_move() {
+    route_mouse(WM_MOUSEMOVE);
+}
 
 void MessageQueue::route_mouse(UINT message) {
     HWND target = m_windows.capture() && m_windows.exists(m_windows.capture())
                       ? m_windows.capture()
                       : m_windows.window_at(m_cursor.x, m_cursor.y);
-    if (!target) return;
+    if (!target)
+        return;
     // A disabled window, or one inside a disabled window, takes no mouse input.
-    if (!m_windows.accepts_input(target)) return;
+    if (!m_windows.accepts_input(target))
+        return;
     const Window* window = m_windows.find(target);
     const bool pressed = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
                          message == WM_MBUTTONDOWN || message == WM_LBUTTONDBLCLK;
     if (pressed) {
         HWND top = m_windows.top_level_of(target);
-        if (top != m_windows.active()) m_windows.activate(top);
-        if (!m_windows.exists(target)) return;
+        if (top != m_windows.active())
+            m_windows.activate(top);
+        if (!m_windows.exists(target))
+            return;
     }
     const Rect client = window->client_rect();
     if (!m_windows.capture() && !client.contains(m_cursor.x, m_cursor.y)) {
@@ -203,7 +234,8 @@ void MessageQueue::route_mouse(UINT message) {
         // coordinates, with where the point hit.
         LPARAM where = MAKELPARAM(static_cast<WORD>(m_cursor.x), static_cast<WORD>(m_cursor.y));
         auto hit = static_cast<WPARAM>(m_windows.send(target, WM_NCHITTEST, 0, where));
-        post(make_msg(target, static_cast<UINT>(message - WM_MOUSEMOVE + WM_NCMOUSEMOVE), hit, where));
+        post(make_msg(target, static_cast<UINT>(message - WM_MOUSEMOVE + WM_NCMOUSEMOVE), hit,
+                      where));
         return;
     }
     auto x = static_cast<WORD>(m_cursor.x - client.left);
@@ -217,17 +249,22 @@ void MessageQueue::post_input(const InputEvent& event) {
         case Kind::KeyDown:
         case Kind::KeyUp: {
             bool down = event.kind == Kind::KeyDown;
-            if (event.virtual_key == VK_SHIFT) m_shift = down;
-            if (event.virtual_key == VK_CONTROL) m_control = down;
+            if (event.virtual_key == VK_SHIFT)
+                m_shift = down;
+            if (event.virtual_key == VK_CONTROL)
+                m_control = down;
             bool alt_before = m_alt;
-            if (event.virtual_key == VK_MENU) m_alt = down;
-            if (down) m_key_chars[event.virtual_key] = event.character;
+            if (event.virtual_key == VK_MENU)
+                m_alt = down;
+            if (down)
+                m_key_chars[event.virtual_key] = event.character;
             if (down)
                 m_keys_down.insert(event.virtual_key);
             else
                 m_keys_down.erase(event.virtual_key);
             HWND target = m_windows.focus() ? m_windows.focus() : m_windows.active();
-            if (!target) return;
+            if (!target)
+                return;
             // Ctrl+Esc is the system's own key: the active window is asked for the task list.
             if (down && event.virtual_key == VK_ESCAPE && m_control && !m_alt) {
                 if (m_windows.active())
@@ -235,13 +272,15 @@ void MessageQueue::post_input(const InputEvent& event) {
                 return;
             }
             bool system = (m_alt || (!down && alt_before)) && !m_control;
-            UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN)
-                                : (system ? WM_SYSKEYUP : WM_KEYUP);
+            UINT message =
+                down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
             // Repeat count 1; the context bit for Alt; the previous-state and transition bits
             // for a release.
             DWORD lparam = 1;
-            if (m_alt) lparam |= 1u << 29;
-            if (!down) lparam |= (1u << 30) | (1u << 31);
+            if (m_alt)
+                lparam |= 1u << 29;
+            if (!down)
+                lparam |= (1u << 30) | (1u << 31);
             post(make_msg(target, message, event.virtual_key, static_cast<LPARAM>(lparam)));
             return;
         }
@@ -277,12 +316,11 @@ void MessageQueue::post_input(const InputEvent& event) {
                 HWND capture = m_windows.capture();
                 const Window* window = m_windows.find(capture ? capture : target);
                 uint32_t now = m_clock.now();
-                bool close_in_time = m_last_click.button == button &&
-                                     now - m_last_click.time <= kDoubleClickMs;
-                bool close_in_space = std::abs(m_last_click.where.x - m_cursor.x) <=
-                                          kDoubleClickDistance &&
-                                      std::abs(m_last_click.where.y - m_cursor.y) <=
-                                          kDoubleClickDistance;
+                bool close_in_time =
+                    m_last_click.button == button && now - m_last_click.time <= kDoubleClickMs;
+                bool close_in_space =
+                    std::abs(m_last_click.where.x - m_cursor.x) <= kDoubleClickDistance &&
+                    std::abs(m_last_click.where.y - m_cursor.y) <= kDoubleClickDistance;
                 if (window && close_in_time && close_in_space &&
                     (window->window_class->style & CS_DBLCLKS)) {
                     message = static_cast<UINT>(kDown[button] + 2);
@@ -305,9 +343,8 @@ void MessageQueue::scroll_by_wheel(int notches) {
         return;
     auto usable = [&](HWND handle) {
         const Window* window = m_windows.find(handle);
-        return window && window->window_class == scroll_bar_class &&
-               (window->style & SBS_VERT) && window->visible && window->is_enabled() &&
-               !window->destroying;
+        return window && window->window_class == scroll_bar_class && (window->style & SBS_VERT) &&
+               window->visible && window->is_enabled() && !window->destroying;
     };
     HWND bar = 0;
     for (HWND at = m_windows.window_at(m_cursor.x, m_cursor.y); at && !bar;) {
@@ -335,19 +372,27 @@ void MessageQueue::scroll_by_wheel(int notches) {
 void MessageQueue::take_pointer_position() {
     const Surface& screen = m_display.screen();
     ScreenPoint where = m_display.pointer_position();
-    m_cursor = POINT{static_cast<int16_t>(std::clamp(where.x, 0, std::max(screen.width() - 1, 0))),
-                     static_cast<int16_t>(std::clamp(where.y, 0, std::max(screen.height() - 1, 0)))};
+    m_cursor =
+        POINT{static_cast<int16_t>(std::clamp(where.x, 0, std::max(screen.width() - 1, 0))),
+              static_cast<int16_t>(std::clamp(where.y, 0, std::max(screen.height() - 1, 0)))};
 }
 
 bool MessageQueue::key_down(int virtual_key) const {
     switch (virtual_key) {
-        case VK_SHIFT: return m_shift;
-        case VK_CONTROL: return m_control;
-        case VK_MENU: return m_alt;
-        case VK_LBUTTON: return m_buttons[0];
-        case VK_RBUTTON: return m_buttons[1];
-        case VK_MBUTTON: return m_buttons[2];
-        default: return m_keys_down.count(static_cast<WPARAM>(virtual_key)) > 0;
+        case VK_SHIFT:
+            return m_shift;
+        case VK_CONTROL:
+            return m_control;
+        case VK_MENU:
+            return m_alt;
+        case VK_LBUTTON:
+            return m_buttons[0];
+        case VK_RBUTTON:
+            return m_buttons[1];
+        case VK_MBUTTON:
+            return m_buttons[2];
+        default:
+            return m_keys_down.count(static_cast<WPARAM>(virtual_key)) > 0;
     }
 }
 
@@ -375,7 +420,8 @@ HCURSOR MessageQueue::set_cursor(HCURSOR cursor) {
 }
 
 void MessageQueue::pointer_area_changed(const Rect& area) {
-    if (area.contains(m_cursor.x, m_cursor.y)) post_mouse_move();
+    if (area.contains(m_cursor.x, m_cursor.y))
+        post_mouse_move();
 }
 
 }  // namespace win16::detail

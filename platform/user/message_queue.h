@@ -22,7 +22,7 @@ class TimerTable;
 class WindowManager;
 
 class MessageQueue {
-public:
+  public:
     MessageQueue(Display& display, Clock& clock, WindowManager& windows, TimerTable& timers,
                  ScreenChanges& screen);
     MessageQueue(const MessageQueue&) = delete;
@@ -57,7 +57,7 @@ public:
     // hears with a mouse movement.
     void pointer_area_changed(const Rect& area);
 
-private:
+  private:
     void pump_input();
     void post_input(const InputEvent& event);
     void post_mouse_move();

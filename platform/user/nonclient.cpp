@@ -34,9 +34,11 @@ void outline(HDC dc, int left, int top, int right, int bottom, COLORREF colour) 
 
 void paint_frame(const WindowManager& windows, HWND handle) {
     const Window* window = windows.find(handle);
-    if (!window) return;
+    if (!window)
+        return;
     const int frame = window->frame_width();
-    if (frame == 0 && !window->has_caption()) return;
+    if (frame == 0 && !window->has_caption())
+        return;
     const int width = window->rect.width(), height = window->rect.height();
     const bool active = window->caption_active;
     const COLORREF black = GetSysColor(COLOR_WINDOWFRAME);
@@ -58,8 +60,10 @@ void paint_frame(const WindowManager& windows, HWND handle) {
         if (window->style & WS_SYSMENU) {
             // The system-menu box: a grey square with a bar across, set off by a black line.
             fill(dc, left, top, left + kSystemBoxSize, bottom, GetSysColor(COLOR_BTNFACE));
-            fill(dc, left + 4, top + 7, left + kSystemBoxSize - 3, top + 10, GetSysColor(COLOR_BTNHIGHLIGHT));
-            outline(dc, left + 4, top + 7, left + kSystemBoxSize - 3, top + 10, GetSysColor(COLOR_BTNSHADOW));
+            fill(dc, left + 4, top + 7, left + kSystemBoxSize - 3, top + 10,
+                 GetSysColor(COLOR_BTNHIGHLIGHT));
+            outline(dc, left + 4, top + 7, left + kSystemBoxSize - 3, top + 10,
+                    GetSysColor(COLOR_BTNSHADOW));
             fill(dc, left + kSystemBoxSize, top, left + kSystemBoxSize + 1, bottom, black);
             left += kSystemBoxSize + 1;
         }
@@ -76,8 +80,10 @@ void paint_frame(const WindowManager& windows, HWND handle) {
 
 int hit_test(const WindowManager& windows, HWND handle, int x, int y) {
     const Window* window = windows.find(handle);
-    if (!window || !window->rect.contains(x, y)) return HTNOWHERE;
-    if (window->client_rect().contains(x, y)) return HTCLIENT;
+    if (!window || !window->rect.contains(x, y))
+        return HTNOWHERE;
+    if (window->client_rect().contains(x, y))
+        return HTCLIENT;
     const int frame = window->frame_width();
     if (window->has_caption() && y >= window->rect.top + frame &&
         y < window->rect.top + frame + kCaptionHeight && x >= window->rect.left + frame &&
@@ -96,7 +102,8 @@ namespace {
 template <typename Step>
 void run_move_loop(WindowManager& windows, MessageFilterHooks& hooks, HWND handle, Step&& step) {
     const Window* window = windows.find(handle);
-    if (!window) return;
+    if (!window)
+        return;
     const Rect start = window->rect;
     HWND capture_before = windows.set_capture(handle);
     for (bool done = false; !done && windows.exists(handle);) {
@@ -105,10 +112,14 @@ void run_move_loop(WindowManager& windows, MessageFilterHooks& hooks, HWND handl
             PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
-        if (hooks.filter(MSGF_MOVE, msg)) continue;
+        if (hooks.filter(MSGF_MOVE, msg))
+            continue;
         switch (step(msg, start)) {
-            case MoveStep::Continue: break;
-            case MoveStep::Done: done = true; break;
+            case MoveStep::Continue:
+                break;
+            case MoveStep::Done:
+                done = true;
+                break;
             case MoveStep::Cancel:
                 windows.move_window(handle, start);
                 done = true;
@@ -133,7 +144,8 @@ void drag_window(WindowManager& windows, const MessageQueue& queue, MessageFilte
                 windows.move_window(handle, start.offset(at.x - grab.x, at.y - grab.y));
                 return MoveStep::Continue;
             }
-            case WM_LBUTTONUP: return MoveStep::Done;
+            case WM_LBUTTONUP:
+                return MoveStep::Done;
             case WM_KEYDOWN:
             case WM_SYSKEYDOWN:
                 return msg.wParam == VK_ESCAPE ? MoveStep::Cancel : MoveStep::Continue;
@@ -141,7 +153,8 @@ void drag_window(WindowManager& windows, const MessageQueue& queue, MessageFilte
             case WM_SYSKEYUP:
             case WM_CHAR:
                 return MoveStep::Continue;
-            default: return MoveStep::Dispatch;
+            default:
+                return MoveStep::Dispatch;
         }
     });
 }
@@ -155,13 +168,24 @@ void keyboard_move(WindowManager& windows, MessageFilterHooks& hooks, HWND handl
         const Window* window = windows.find(handle);
         int dx = 0, dy = 0;
         switch (msg.wParam) {
-            case VK_RETURN: return MoveStep::Done;
-            case VK_ESCAPE: return MoveStep::Cancel;
-            case VK_LEFT: dx = -kKeyboardMoveStep; break;
-            case VK_RIGHT: dx = kKeyboardMoveStep; break;
-            case VK_UP: dy = -kKeyboardMoveStep; break;
-            case VK_DOWN: dy = kKeyboardMoveStep; break;
-            default: return MoveStep::Continue;
+            case VK_RETURN:
+                return MoveStep::Done;
+            case VK_ESCAPE:
+                return MoveStep::Cancel;
+            case VK_LEFT:
+                dx = -kKeyboardMoveStep;
+                break;
+            case VK_RIGHT:
+                dx = kKeyboardMoveStep;
+                break;
+            case VK_UP:
+                dy = -kKeyboardMoveStep;
+                break;
+            case VK_DOWN:
+                dy = kKeyboardMoveStep;
+                break;
+            default:
+                return MoveStep::Continue;
         }
         windows.move_window(handle, window->rect.offset(dx, dy));
         return MoveStep::Continue;
@@ -172,11 +196,14 @@ HWND next_top_level(const WindowManager& windows, HWND from, bool forward) {
     std::vector<HWND> candidates;
     for (HWND handle : windows.stacking()) {
         const Window* w = windows.find(handle);
-        if (w->visible && w->is_enabled() && !w->destroying) candidates.push_back(handle);
+        if (w->visible && w->is_enabled() && !w->destroying)
+            candidates.push_back(handle);
     }
-    if (candidates.size() < 2) return 0;
+    if (candidates.size() < 2)
+        return 0;
     auto at = std::find(candidates.begin(), candidates.end(), from);
-    if (at == candidates.end()) return candidates.front();
+    if (at == candidates.end())
+        return candidates.front();
     size_t index = static_cast<size_t>(at - candidates.begin());
     size_t next = forward ? (index + 1) % candidates.size()
                           : (index + candidates.size() - 1) % candidates.size();

@@ -7,7 +7,9 @@ using win16::detail::Platform;
 using win16::detail::Window;
 
 namespace {
-Platform& platform() { return Platform::current(); }
+Platform& platform() {
+    return Platform::current();
+}
 }  // namespace
 
 void InvalidateRect(HWND window, const RECT* /*rect*/, BOOL erase) {
@@ -31,22 +33,26 @@ void UpdateWindow(HWND window) {
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     Platform& p = platform();
     Window* found = p.windows().find(window);
-    if (!found || !paint) return 0;
+    if (!found || !paint)
+        return 0;
     HDC dc = GetDC(window);
     paint->hdc = dc;
     paint->fErase = FALSE;
     bool erase = found->erase_pending;
     found->erase_pending = false;
     found->needs_paint = false;
-    if (erase) paint->fErase = p.windows().send(window, WM_ERASEBKGND, dc, 0) ? FALSE : TRUE;
+    if (erase)
+        paint->fErase = p.windows().send(window, WM_ERASEBKGND, dc, 0) ? FALSE : TRUE;
     GetClientRect(window, &paint->rcPaint);
     // A parent paints under its children, so they paint again after it, even those that
     // painted themselves early.
     for (HWND child : p.windows().children_of(window))
-        if (p.windows().is_shown(child)) p.windows().invalidate_tree(child, false);
+        if (p.windows().is_shown(child))
+            p.windows().invalidate_tree(child, false);
     return dc;
 }
 
 void EndPaint(HWND window, const PAINTSTRUCT* paint) {
-    if (paint) ReleaseDC(window, paint->hdc);
+    if (paint)
+        ReleaseDC(window, paint->hdc);
 }

@@ -14,7 +14,7 @@ namespace win16::detail {
 class WindowManager;
 
 class ScreenChanges {
-public:
+  public:
     explicit ScreenChanges(Display& display);
     ScreenChanges(const ScreenChanges&) = delete;
     ScreenChanges& operator=(const ScreenChanges&) = delete;
@@ -31,7 +31,7 @@ public:
     // by painting the windows below again and the desktop where none lies.
     void uncover(Window& window, WindowManager& windows);
 
-private:
+  private:
     Display& m_display;
     Surface m_desktop;  // the desktop's own picture, shown where no window lies
     std::vector<Rect> m_changed;

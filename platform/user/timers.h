@@ -20,7 +20,7 @@ struct Timer {
 };
 
 class TimerTable {
-public:
+  public:
     // The most timers that may run at once, as the real system had a small fixed table.
     static constexpr size_t kCapacity = 32;
 
@@ -42,7 +42,7 @@ public:
     const Timer* find(HWND window, UINT id) const;
     size_t size() const { return m_timers.size(); }
 
-private:
+  private:
     std::vector<Timer> m_timers;
     std::vector<UINT> m_host_driven_ids;
     UINT m_next_free_id = 1;

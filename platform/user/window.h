@@ -20,8 +20,8 @@ struct WindowClass {
 };
 
 // The frame sizes of that era's windows, in pixels.
-constexpr int kDialogFrame = 4;    // a modal dialog's frame on each side
-constexpr int kCaptionHeight = 19; // the caption bar below the top frame, its bottom line included
+constexpr int kDialogFrame = 4;     // a modal dialog's frame on each side
+constexpr int kCaptionHeight = 19;  // the caption bar below the top frame, its bottom line included
 
 struct Window {
     HWND handle = 0;
@@ -29,11 +29,11 @@ struct Window {
     DWORD style = 0;
     DWORD ex_style = 0;
     std::string text;
-    Rect rect;         // in screen coordinates, the frame included
-    HWND parent = 0;   // for child windows
-    HWND owner = 0;    // for top-level windows
+    Rect rect;        // in screen coordinates, the frame included
+    HWND parent = 0;  // for child windows
+    HWND owner = 0;   // for top-level windows
     HINSTANCE instance = 0;
-    UINT id = 0;       // a child's control id
+    UINT id = 0;          // a child's control id
     uint32_t serial = 0;  // creation order: later siblings lie above earlier ones
     bool visible = false;
     bool destroying = false;
@@ -53,7 +53,8 @@ struct Window {
     int frame_width() const {
         // The dialog styles share their bits with the controls' own styles, so they count only
         // for top-level windows.
-        if ((style & DS_MODALFRAME) && !is_child()) return kDialogFrame;
+        if ((style & DS_MODALFRAME) && !is_child())
+            return kDialogFrame;
         return (style & (WS_BORDER | WS_DLGFRAME)) ? 1 : 0;
     }
     // The client area, in screen coordinates.
@@ -62,8 +63,10 @@ struct Window {
         int caption = has_caption() ? kCaptionHeight : 0;
         Rect client{rect.left + frame, rect.top + frame + caption, rect.right - frame,
                     rect.bottom - frame};
-        if (client.right < client.left) client.right = client.left;
-        if (client.bottom < client.top) client.bottom = client.top;
+        if (client.right < client.left)
+            client.right = client.left;
+        if (client.bottom < client.top)
+            client.bottom = client.top;
         return client;
     }
 };

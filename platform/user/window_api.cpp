@@ -12,7 +12,9 @@ using win16::detail::Window;
 using win16::detail::WindowClass;
 
 namespace {
-Platform& platform() { return Platform::current(); }
+Platform& platform() {
+    return Platform::current();
+}
 
 RECT to_rect(const win16::detail::Rect& r) {
     return RECT{static_cast<int16_t>(r.left), static_cast<int16_t>(r.top),
@@ -21,7 +23,8 @@ RECT to_rect(const win16::detail::Rect& r) {
 }  // namespace
 
 WORD RegisterClass(const WNDCLASS* windowClass) {
-    if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc) return 0;
+    if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc)
+        return 0;
     WindowClass entry;
     entry.name = windowClass->lpszClassName;
     entry.style = windowClass->style;
@@ -35,7 +38,8 @@ WORD RegisterClass(const WNDCLASS* windowClass) {
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                     void* /*createParam*/) {
-    if (!className) return 0;
+    if (!className)
+        return 0;
     return platform().windows().create_window(exStyle, className, windowName ? windowName : "",
                                               style, x, y, width, height, parent, menu, instance);
 }
@@ -44,11 +48,14 @@ BOOL DestroyWindow(HWND window) {
     return platform().windows().destroy_window(window) ? TRUE : FALSE;
 }
 
-BOOL IsWindow(HWND window) { return platform().windows().exists(window) ? TRUE : FALSE; }
+BOOL IsWindow(HWND window) {
+    return platform().windows().exists(window) ? TRUE : FALSE;
+}
 
 BOOL ShowWindow(HWND window, int command) {
     const Window* found = platform().windows().find(window);
-    if (!found) return FALSE;
+    if (!found)
+        return FALSE;
     BOOL was_visible = found->visible ? TRUE : FALSE;
     platform().windows().show_window(window, command != SW_HIDE);
     return was_visible;
@@ -63,12 +70,15 @@ BOOL IsWindowEnabled(HWND window) {
     return found && found->is_enabled() ? TRUE : FALSE;
 }
 
-BOOL IsWindowVisible(HWND window) { return platform().windows().is_shown(window) ? TRUE : FALSE; }
+BOOL IsWindowVisible(HWND window) {
+    return platform().windows().is_shown(window) ? TRUE : FALSE;
+}
 
 void MoveWindow(HWND window, int x, int y, int width, int height, BOOL /*repaint*/) {
     Platform& p = platform();
     const Window* found = p.windows().find(window);
-    if (!found) return;
+    if (!found)
+        return;
     if (found->is_child())
         if (const Window* parent = p.windows().find(found->parent)) {
             x += parent->client_rect().left;
@@ -79,29 +89,38 @@ void MoveWindow(HWND window, int x, int y, int width, int height, BOOL /*repaint
 
 HWND GetParent(HWND window) {
     const Window* found = platform().windows().find(window);
-    if (!found) return 0;
+    if (!found)
+        return 0;
     return found->is_child() ? found->parent : found->owner;
 }
 
 WORD GetWindowWord(HWND window, int index) {
     const Window* found = platform().windows().find(window);
-    if (!found) return 0;
+    if (!found)
+        return 0;
     switch (index) {
-        case GWW_HINSTANCE: return found->instance;
-        case GWW_HWNDPARENT: return found->is_child() ? found->parent : found->owner;
-        case GWW_ID: return found->id;
-        default: return 0;
+        case GWW_HINSTANCE:
+            return found->instance;
+        case GWW_HWNDPARENT:
+            return found->is_child() ? found->parent : found->owner;
+        case GWW_ID:
+            return found->id;
+        default:
+            return 0;
     }
 }
 
 LONG GetWindowLong(HWND window, int index) {
     const Window* found = platform().windows().find(window);
-    if (!found) return 0;
+    if (!found)
+        return 0;
     switch (index) {
         case GWL_STYLE:
             return static_cast<LONG>(found->style | (found->visible ? WS_VISIBLE : 0));
-        case GWL_EXSTYLE: return static_cast<LONG>(found->ex_style);
-        default: return 0;
+        case GWL_EXSTYLE:
+            return static_cast<LONG>(found->ex_style);
+        default:
+            return 0;
     }
 }
 
@@ -110,10 +129,11 @@ void SetWindowText(HWND window, LPCSTR text) {
 }
 
 int GetWindowText(HWND window, LPSTR buffer, int size) {
-    if (!buffer || size <= 0) return 0;
+    if (!buffer || size <= 0)
+        return 0;
     buffer[0] = '\0';
-    return static_cast<int>(platform().windows().send(
-        window, WM_GETTEXT, static_cast<WPARAM>(size), PointerToLParam(buffer)));
+    return static_cast<int>(platform().windows().send(window, WM_GETTEXT, static_cast<WPARAM>(size),
+                                                      PointerToLParam(buffer)));
 }
 
 int GetWindowTextLength(HWND window) {
@@ -121,23 +141,27 @@ int GetWindowTextLength(HWND window) {
 }
 
 void GetClientRect(HWND window, RECT* rect) {
-    if (!rect) return;
+    if (!rect)
+        return;
     const Window* found = platform().windows().find(window);
     *rect = RECT{0, 0, 0, 0};
-    if (!found) return;
+    if (!found)
+        return;
     auto client = found->client_rect();
     *rect = RECT{0, 0, static_cast<int16_t>(client.width()), static_cast<int16_t>(client.height())};
 }
 
 void GetWindowRect(HWND window, RECT* rect) {
-    if (!rect) return;
+    if (!rect)
+        return;
     const Window* found = platform().windows().find(window);
     *rect = found ? to_rect(found->rect) : RECT{0, 0, 0, 0};
 }
 
 void ScreenToClient(HWND window, POINT* point) {
     const Window* found = platform().windows().find(window);
-    if (!found || !point) return;
+    if (!found || !point)
+        return;
     Rect client = found->client_rect();
     point->x = static_cast<int16_t>(point->x - client.left);
     point->y = static_cast<int16_t>(point->y - client.top);
@@ -145,7 +169,8 @@ void ScreenToClient(HWND window, POINT* point) {
 
 void ClientToScreen(HWND window, POINT* point) {
     const Window* found = platform().windows().find(window);
-    if (!found || !point) return;
+    if (!found || !point)
+        return;
     Rect client = found->client_rect();
     point->x = static_cast<int16_t>(point->x + client.left);
     point->y = static_cast<int16_t>(point->y + client.top);
@@ -158,14 +183,20 @@ BOOL PtInRect(const RECT* rect, POINT point) {
                : FALSE;
 }
 
-HWND GetActiveWindow() { return platform().windows().active(); }
+HWND GetActiveWindow() {
+    return platform().windows().active();
+}
 
 int GetSystemMetrics(int index) {
     Platform& p = platform();
     switch (index) {
-        case SM_CXSCREEN: return p.display().screen().width();
-        case SM_CYSCREEN: return p.display().screen().height();
-        case SM_PENWINDOWS: return p.modules().pen_module();
-        default: return 0;
+        case SM_CXSCREEN:
+            return p.display().screen().width();
+        case SM_CYSCREEN:
+            return p.display().screen().height();
+        case SM_PENWINDOWS:
+            return p.modules().pen_module();
+        default:
+            return 0;
     }
 }

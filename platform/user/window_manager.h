@@ -21,7 +21,7 @@ namespace win16::detail {
 class ScreenChanges;
 
 class WindowManager {
-public:
+  public:
     // What a window leaves behind on the screen is made good by `screen`.
     explicit WindowManager(ScreenChanges& screen) : m_screen(screen) {}
     WindowManager(const WindowManager&) = delete;
@@ -117,7 +117,7 @@ public:
 
     std::optional<HWND> next_to_paint() const;
 
-private:
+  private:
     Window& add(Window window);
     void remove(HWND handle);
     void layout_changed() { ++m_generation; }

@@ -9,15 +9,17 @@ namespace win16::detail {
 
 LRESULT WindowManager::send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* target = find(window);
-    if (!target || !target->window_class->procedure) return 0;
+    if (!target || !target->window_class->procedure)
+        return 0;
     return target->window_class->procedure(window, message, wParam, lParam);
 }
 
 HWND WindowManager::create_window(DWORD ex_style, const std::string& class_name,
-                             const std::string& title, DWORD style, int x, int y, int width,
-                             int height, HWND parent, UINT id, HINSTANCE instance) {
+                                  const std::string& title, DWORD style, int x, int y, int width,
+                                  int height, HWND parent, UINT id, HINSTANCE instance) {
     const WindowClass* window_class = find_class(class_name);
-    if (!window_class) return 0;
+    if (!window_class)
+        return 0;
     Window window;
     window.window_class = window_class;
     window.style = style & ~WS_VISIBLE;
@@ -26,7 +28,8 @@ HWND WindowManager::create_window(DWORD ex_style, const std::string& class_name,
     window.instance = instance;
     if (style & WS_CHILD) {
         const Window* parent_window = find(parent);
-        if (!parent_window) return 0;
+        if (!parent_window)
+            return 0;
         window.parent = parent;
         window.id = id;
         // A child's place is given in its parent's client coordinates.
@@ -41,8 +44,10 @@ HWND WindowManager::create_window(DWORD ex_style, const std::string& class_name,
         destroy_window(handle);
         return 0;
     }
-    if (!exists(handle)) return 0;
-    if (style & WS_VISIBLE) show_window(handle, true);
+    if (!exists(handle))
+        return 0;
+    if (style & WS_VISIBLE)
+        show_window(handle, true);
     return handle;
 }
 
@@ -55,36 +60,43 @@ void WindowManager::take_off_screen(Window& window) {
         invalidate_tree(window.parent, true);
     else
         m_screen.uncover(window, *this);
-    if (m_active == window.handle) activate_next(window.handle);
+    if (m_active == window.handle)
+        activate_next(window.handle);
 }
 
 void WindowManager::show_window(HWND handle, bool show, bool activate_it) {
     Window* window = find(handle);
-    if (!window || window->visible == show) return;
+    if (!window || window->visible == show)
+        return;
     send(handle, WM_SHOWWINDOW, show ? 1 : 0, 0);
     window = find(handle);
-    if (!window) return;
+    if (!window)
+        return;
     if (show) {
         m_screen.save_bits_under(*window);
         window->visible = true;
         layout_changed();
         invalidate_tree(handle, true);
-        if (!window->is_child() && activate_it) activate(handle);
+        if (!window->is_child() && activate_it)
+            activate(handle);
         for (auto& listener : m_show_listeners) listener(handle);
         window = find(handle);
-        if (!window) return;
+        if (!window)
+            return;
     } else {
         take_off_screen(*window);
         if (m_focus == handle || is_descendant(m_focus, handle))
             set_focus(0);
     }
     // The window under the cursor may have changed: the system tells it with a mouse movement.
-    if (m_shown_or_hidden) m_shown_or_hidden(window->rect);
+    if (m_shown_or_hidden)
+        m_shown_or_hidden(window->rect);
 }
 
 void WindowManager::move_window(HWND handle, const Rect& to_rect) {
     Window* window = find(handle);
-    if (!window) return;
+    if (!window)
+        return;
     const int dx = to_rect.left - window->rect.left, dy = to_rect.top - window->rect.top;
     const bool shown = is_shown(handle);
     if (shown && !window->is_child()) {
@@ -105,7 +117,8 @@ void WindowManager::move_window(HWND handle, const Rect& to_rect) {
     }
     layout_changed();
     if (shown) {
-        if (!window->is_child()) m_screen.save_bits_under(*window);
+        if (!window->is_child())
+            m_screen.save_bits_under(*window);
         invalidate_tree(handle, true);
     }
     const Rect client = window->client_rect();
@@ -119,9 +132,11 @@ void WindowManager::move_window(HWND handle, const Rect& to_rect) {
 
 bool WindowManager::enable_window(HWND handle, bool enable) {
     Window* window = find(handle);
-    if (!window) return false;
+    if (!window)
+        return false;
     bool was_disabled = !window->is_enabled();
-    if (was_disabled == !enable) return was_disabled;
+    if (was_disabled == !enable)
+        return was_disabled;
     if (enable)
         window->style &= ~WS_DISABLED;
     else
@@ -136,23 +151,28 @@ bool WindowManager::enable_window(HWND handle, bool enable) {
 
 void WindowManager::activate(HWND handle) {
     HWND previous = m_active;
-    if (previous == handle) return;
+    if (previous == handle)
+        return;
     if (previous && exists(previous)) {
         // A window that answers 0 to losing its active caption keeps the activation.
         if (send(previous, WM_NCACTIVATE, 0, 0) == 0 && exists(previous) && handle)
             return;
         send(previous, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(handle, 0));
-        if (!handle) send(previous, WM_ACTIVATEAPP, 0, 0);
+        if (!handle)
+            send(previous, WM_ACTIVATEAPP, 0, 0);
     }
     m_active = handle;
-    if (!handle) return;
+    if (!handle)
+        return;
     // The active window comes to the front; what it had under other windows is painted.
     if (bring_to_top(handle)) {
         // What it saved no longer lies under it alone.
-        if (Window* window = find(handle)) window->saved_bits.reset();
+        if (Window* window = find(handle))
+            window->saved_bits.reset();
         invalidate_tree(handle, true);
     }
-    if (!previous) send(handle, WM_ACTIVATEAPP, 1, 0);
+    if (!previous)
+        send(handle, WM_ACTIVATEAPP, 1, 0);
     send(handle, WM_NCACTIVATE, 1, 0);
     send(handle, WM_ACTIVATE, WA_ACTIVE, MAKELPARAM(previous, 0));
 }
@@ -162,35 +182,47 @@ void WindowManager::activate_next(HWND leaving) {
     HWND next = 0;
     if (const Window* window = find(leaving); window && window->owner) {
         const Window* owner = find(window->owner);
-        if (owner && owner->visible && !owner->destroying) next = window->owner;
+        if (owner && owner->visible && !owner->destroying)
+            next = window->owner;
     }
     for (HWND other : stacking()) {
-        if (next) break;
+        if (next)
+            break;
         const Window* w = find(other);
-        if (other != leaving && w->visible && !w->destroying && w->is_enabled()) next = other;
+        if (other != leaving && w->visible && !w->destroying && w->is_enabled())
+            next = other;
     }
     m_active = 0;
-    if (next) activate(next);
+    if (next)
+        activate(next);
 }
 
 HWND WindowManager::set_focus(HWND handle) {
     HWND previous = m_focus;
-    if (handle && !exists(handle)) return 0;
-    if (previous == handle) return previous;
+    if (handle && !exists(handle))
+        return 0;
+    if (previous == handle)
+        return previous;
     // The focus goes into the active window; a window of another top-level window takes the
     // activation with it.
     if (handle) {
         HWND top = top_level_of(handle);
         // A window not shown yet may keep the focus until it is activated, as a dialog
         // during its initialisation does (the dialog manager's rule).
-        if (!is_shown(top) && m_focus_rule && m_focus_rule(top, handle)) return previous;
-        if (top != m_active && is_shown(top)) activate(top);
-        if (m_focus != previous) previous = m_focus;
-        if (previous == handle) return previous;
+        if (!is_shown(top) && m_focus_rule && m_focus_rule(top, handle))
+            return previous;
+        if (top != m_active && is_shown(top))
+            activate(top);
+        if (m_focus != previous)
+            previous = m_focus;
+        if (previous == handle)
+            return previous;
     }
     m_focus = handle;
-    if (previous && exists(previous)) send(previous, WM_KILLFOCUS, handle, 0);
-    if (handle && m_focus == handle) send(handle, WM_SETFOCUS, previous, 0);
+    if (previous && exists(previous))
+        send(previous, WM_KILLFOCUS, handle, 0);
+    if (handle && m_focus == handle)
+        send(handle, WM_SETFOCUS, previous, 0);
     return previous;
 }
 
@@ -198,11 +230,15 @@ void WindowManager::lose_activation() {
     // Another application took the keyboard: the active window is told it is no longer
     // active, unless it refuses, as a window that answers 0 to WM_NCACTIVATE may.
     HWND previous = m_active;
-    if (!previous || !exists(previous)) return;
-    if (send(previous, WM_NCACTIVATE, 0, 0) == 0 || !exists(previous)) return;
+    if (!previous || !exists(previous))
+        return;
+    if (send(previous, WM_NCACTIVATE, 0, 0) == 0 || !exists(previous))
+        return;
     send(previous, WM_ACTIVATE, WA_INACTIVE, 0);
-    if (exists(previous)) send(previous, WM_ACTIVATEAPP, 0, 0);
-    if (m_active == previous) m_active = 0;
+    if (exists(previous))
+        send(previous, WM_ACTIVATEAPP, 0, 0);
+    if (m_active == previous)
+        m_active = 0;
     m_active_before_focus_loss = previous;
 }
 
@@ -232,7 +268,8 @@ void WindowManager::invalidate_tree(HWND handle, bool erase) {
 
 bool WindowManager::destroy_window(HWND handle) {
     Window* window = find(handle);
-    if (!window || window->destroying) return false;
+    if (!window || window->destroying)
+        return false;
     window->destroying = true;
     // Owned windows go first, as they cannot outlive their owner.
     std::vector<HWND> dependants;
@@ -246,7 +283,8 @@ bool WindowManager::destroy_window(HWND handle) {
         activate_next(handle);
     if (m_focus == handle || is_descendant(m_focus, handle))
         m_focus = 0;
-    if (m_capture == handle) m_capture = 0;
+    if (m_capture == handle)
+        m_capture = 0;
     send(handle, WM_DESTROY, 0, 0);
     // Children are destroyed after their parent hears of it, and before it is gone.
     for (HWND child : children_of(handle)) destroy_window(child);

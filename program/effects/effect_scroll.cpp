@@ -17,13 +17,23 @@ void EffectScroll(HDC screen, int16_t tick) {
         scrollY = 0;
         return;
     }
-    if (RandomMod(5) == 0) scrollDir = RandomMod(4);
-    if (scrollDir == kNoDirection) scrollDir = RandomMod(4);
+    if (RandomMod(5) == 0)
+        scrollDir = RandomMod(4);
+    if (scrollDir == kNoDirection)
+        scrollDir = RandomMod(4);
     switch (scrollDir) {
-        case 0: scrollY = Wrap16(scrollY + kScrollStep); break;  // the picture moves up
-        case 1: scrollX = Wrap16(scrollX + kScrollStep); break;  // left
-        case 2: scrollY = Wrap16(scrollY - kScrollStep); break;  // down
-        case 3: scrollX = Wrap16(scrollX - kScrollStep); break;  // right
+        case 0:
+            scrollY = Wrap16(scrollY + kScrollStep);
+            break;  // the picture moves up
+        case 1:
+            scrollX = Wrap16(scrollX + kScrollStep);
+            break;  // left
+        case 2:
+            scrollY = Wrap16(scrollY - kScrollStep);
+            break;  // down
+        case 3:
+            scrollX = Wrap16(scrollX - kScrollStep);
+            break;  // right
     }
     const int16_t W = screenWidth, H = screenHeight;
     scrollX = Mod16(Wrap16(scrollX + W), W);

@@ -24,10 +24,14 @@ void EffectSmear(HDC screen) {
         smearY = RandomMod(limitY);
     }
     for (int pass = 0; pass < kPassesPerTick; ++pass) {
-        if (smearX > limitX) smearDX = -1;
-        if (smearX < 0) smearDX = 1;
-        if (smearY > limitY) smearDY = -1;
-        if (smearY < 0) smearDY = 1;
+        if (smearX > limitX)
+            smearDX = -1;
+        if (smearX < 0)
+            smearDX = 1;
+        if (smearY > limitY)
+            smearDY = -1;
+        if (smearY < 0)
+            smearDY = 1;
         int16_t jx = RandomMod(4);
         int16_t jy = RandomMod(4);
         BitBlt(screen, Wrap16(smearX + smearDX + jx - 2), Wrap16(smearY + smearDY + jy - 2),

@@ -9,9 +9,13 @@ constexpr uint32_t kIncrement = 2531011;
 constexpr uint16_t kSeedRange = 200;
 }  // namespace
 
-void SeedRandom(uint32_t seed) { randomState = seed; }
+void SeedRandom(uint32_t seed) {
+    randomState = seed;
+}
 
-void SeedRandomFromClock(DWORD tickCount) { SeedRandom(LOWORD(tickCount) % kSeedRange); }
+void SeedRandomFromClock(DWORD tickCount) {
+    SeedRandom(LOWORD(tickCount) % kSeedRange);
+}
 
 int16_t NextRandom() {
     randomState = randomState * kMultiplier + kIncrement;

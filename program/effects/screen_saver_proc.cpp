@@ -37,13 +37,27 @@ void DrawTick(HWND window) {
     HDC screen = GetDC(window);
     SelectObject(screen, GetStockObject(BLACK_PEN));
     switch (currentEffect) {
-        case kEffectScroll: EffectScroll(screen, 1); break;
-        case kEffectDrip: EffectDrip(screen); break;
-        case kEffectSmear: EffectSmear(screen); break;
-        case kEffectCrumble: EffectCrumble(screen); break;
-        case kEffectFallingBands: EffectFallingBands(screen, 1); break;
-        case kEffectPeel: EffectPeel(screen); break;
-        case kEffectPinch: EffectPinch(screen); break;
+        case kEffectScroll:
+            EffectScroll(screen, 1);
+            break;
+        case kEffectDrip:
+            EffectDrip(screen);
+            break;
+        case kEffectSmear:
+            EffectSmear(screen);
+            break;
+        case kEffectCrumble:
+            EffectCrumble(screen);
+            break;
+        case kEffectFallingBands:
+            EffectFallingBands(screen, 1);
+            break;
+        case kEffectPeel:
+            EffectPeel(screen);
+            break;
+        case kEffectPinch:
+            EffectPinch(screen);
+            break;
     }
     ReleaseDC(window, screen);
 }
@@ -62,7 +76,8 @@ void MinuteTick(HWND window) {
         BitBlt(screen, 0, 0, screenWidth, screenHeight, memory, 0, 0, SRCCOPY);
     else
         BitBlt(memory, 0, 0, screenWidth, screenHeight, screen, 0, 0, SRCCOPY);
-    if (currentEffect == kEffectFallingBands) DeleteBandStrips();
+    if (currentEffect == kEffectFallingBands)
+        DeleteBandStrips();
     currentEffect = DrawEffect();
     StartEffect(screen);
     SelectObject(memory, first);
@@ -73,9 +88,12 @@ void MinuteTick(HWND window) {
 void EndSculpting(HWND window) {
     DeleteObject(desktopSnapshot);
     desktopSnapshot = 0;
-    if (currentEffect == kEffectFallingBands) DeleteBandStrips();
-    if (drawTimer) KillTimer(window, kDrawTimerId);
-    if (minuteTimer) KillTimer(window, kMinuteTimerId);
+    if (currentEffect == kEffectFallingBands)
+        DeleteBandStrips();
+    if (drawTimer)
+        KillTimer(window, kDrawTimerId);
+    if (minuteTimer)
+        KillTimer(window, kMinuteTimerId);
 }
 
 }  // namespace
@@ -96,7 +114,9 @@ void InitSculpting(HWND window) {
     ReleaseDC(window, screen);
 }
 
-int16_t DrawEffect() { return RandomMod(kEffectCount); }
+int16_t DrawEffect() {
+    return RandomMod(kEffectCount);
+}
 
 void StartEffect(HDC screen) {
     switch (currentEffect) {
@@ -124,7 +144,8 @@ LRESULT SCREENSAVERPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             LoadSaverStrings();
             LoadSaverOptions();
             drawTimer = SetTimer(window, kDrawTimerId, kDrawPeriodMs, nullptr);
-            if (Restart != 0) minuteTimer = SetTimer(window, kMinuteTimerId, kMinutePeriodMs, nullptr);
+            if (Restart != 0)
+                minuteTimer = SetTimer(window, kMinuteTimerId, kMinutePeriodMs, nullptr);
             break;
         case WM_TIMER:
             if (wParam == drawTimer)
@@ -139,7 +160,8 @@ LRESULT SCREENSAVERPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             // The saver never erases: the screen keeps showing the desktop and the effects.
             RECT client;
             GetClientRect(window, &client);
-            FillRect(static_cast<HDC>(wParam), &client, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
+            FillRect(static_cast<HDC>(wParam), &client,
+                     static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
             return 0;
         }
     }

@@ -12,7 +12,8 @@ const STRINGRESOURCE kStrings[] = {
     {IDS_INI_FILE, "control.ini"},
     {IDS_SHARED_SECTION, "ScreenSaver"},
     {IDS_PASSWORD_KEY, "Password"},
-    {IDS_MISMATCH, "The values for New Password and Retype New Password do not match.\n\nTry again."},
+    {IDS_MISMATCH,
+     "The values for New Password and Retype New Password do not match.\n\nTry again."},
     {IDS_CHANGE_PASSWORD_CAPTION, "Change Password"},
     {IDS_OLD_PASSWORD_WRONG,
      "The value for Old Password is not correct.\n\nCheck your screen-saver password, and then "

@@ -1,7 +1,6 @@
 // The string buffers, and reading and writing the saver's options.
-#include "settings/settings.h"
-
 #include "resources/resource_ids.h"
+#include "settings/settings.h"
 
 char pwProtectedKey[kPwProtectedKeySize];
 char iniFileName[kIniFileNameSize];
@@ -50,7 +49,8 @@ void LoadSaverStrings() {
 }
 
 void LoadSaverOptions() {
-    PWProtected = static_cast<int16_t>(GetPrivateProfileInt(saverSection, pwProtectedKey, 0, iniFileName));
+    PWProtected =
+        static_cast<int16_t>(GetPrivateProfileInt(saverSection, pwProtectedKey, 0, iniFileName));
     Reset = static_cast<int16_t>(GetPrivateProfileInt(saverSection, kResetKey, 1, iniFileName));
     Restart = static_cast<int16_t>(GetPrivateProfileInt(saverSection, kRestartKey, 1, iniFileName));
 }

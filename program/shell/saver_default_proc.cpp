@@ -12,7 +12,9 @@ namespace {
 // A movement of more than this many pixels (city-block) from the first position ends the saver.
 constexpr int16_t kMoveThreshold = 3;
 
-int16_t Abs16(int16_t value) { return static_cast<int16_t>(value < 0 ? -value : value); }
+int16_t Abs16(int16_t value) {
+    return static_cast<int16_t>(value < 0 ? -value : value);
+}
 
 // Moves the cursor one pixel up and one to the right of a press, or to the left of it when the
 // first move could not take effect in either coordinate (the bottom-right corner).
@@ -30,14 +32,16 @@ void NudgeCursor() {
 }
 
 LRESULT CloseAttempt(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (closing) return 0;
+    if (closing)
+        return 0;
     closing = 1;
     if (VerifySaverPassword(saverWindow)) {
         PostMessage(window, WM_CLOSE, 0, 0);
     } else {
         closing = 0;
         SetFocus(window);
-        if (message == WM_MOUSEMOVE) mouseStartKnown = 0;
+        if (message == WM_MOUSEMOVE)
+            mouseStartKnown = 0;
     }
     return DefWindowProc(window, message, wParam, lParam);
 }
@@ -66,16 +70,19 @@ LRESULT SaverDefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             break;
         case WM_ACTIVATE:
         case WM_ACTIVATEAPP:
-            if (wParam == 0) return MouseMoved(window, message, wParam, lParam);
+            if (wParam == 0)
+                return MouseMoved(window, message, wParam, lParam);
             break;
         case WM_SETCURSOR:
             SetCursor(0);
             break;
         case WM_NCACTIVATE:
-            if (wParam == 0 && !closing) return 0;
+            if (wParam == 0 && !closing)
+                return 0;
             break;
         case WM_SYSCOMMAND:
-            if (wParam == SC_SCREENSAVE || wParam == SC_CLOSE) return 0;
+            if (wParam == SC_SCREENSAVE || wParam == SC_CLOSE)
+                return 0;
             break;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:

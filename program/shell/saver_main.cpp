@@ -26,15 +26,17 @@ const LPCSTR kSaverSwitches[] = {"/s", "-s", "s"};
 RunMode ChooseRunMode(LPCSTR commandLine) {
     static const char* const kConfigureSwitches[] = {"/c", "-c", "c"};
     for (const char* text : kSaverSwitches)
-        if (lstrcmpi(commandLine, text) == 0) return RunMode::Saver;
+        if (lstrcmpi(commandLine, text) == 0)
+            return RunMode::Saver;
     for (const char* text : kConfigureSwitches)
-        if (lstrcmpi(commandLine, text) == 0) return RunMode::ConfigurationOwned;
+        if (lstrcmpi(commandLine, text) == 0)
+            return RunMode::ConfigurationOwned;
     return RunMode::ConfigurationUnowned;
 }
 
-WORD RunSaver(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
-              int showCommand) {
-    if (!CreateSaverWindow(instance, previousInstance, showCommand, commandLine)) return 0;
+WORD RunSaver(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand) {
+    if (!CreateSaverWindow(instance, previousInstance, showCommand, commandLine))
+        return 0;
     MSG msg;
     while (GetMessage(&msg, 0, 0, 0)) {
         TranslateMessage(&msg);
@@ -57,14 +59,14 @@ const PROGRAMDEFINITION programDefinition = {
     kMinuteTimerId,
 };
 
-WORD SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
-               int showCommand) {
+WORD SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand) {
     saverInstance = instance;
 
     auto penModule = static_cast<HMODULE>(GetSystemMetrics(SM_PENWINDOWS));
     auto registerPenApp =
         reinterpret_cast<RegisterPenAppProc>(GetProcAddress(penModule, kPenRegistrationEntry));
-    if (registerPenApp) registerPenApp(kPenDefaultFlags, TRUE);
+    if (registerPenApp)
+        registerPenApp(kPenDefaultFlags, TRUE);
 
     LoadString(instance, IDS_SAVER_SECTION, saverSection, kSaverSectionSize);
     helpMessage = RegisterWindowMessage(saverSection);
@@ -88,7 +90,8 @@ WORD SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine
             break;
     }
 
-    if (registerPenApp) registerPenApp(kPenDefaultFlags, FALSE);
+    if (registerPenApp)
+        registerPenApp(kPenDefaultFlags, FALSE);
     if (helpMessage) {
         UnhookWindowsHook(WH_MSGFILTER, hookInstance);
         FreeProcInstance(hookInstance);
@@ -98,7 +101,8 @@ WORD SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine
 
 WORD CreateSaverWindow(HINSTANCE instance, HINSTANCE previousInstance, int /*showCommand*/,
                        LPSTR /*commandLine*/) {
-    if (previousInstance) return 0;
+    if (previousInstance)
+        return 0;
 
     WNDCLASS windowClass{};
     windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS;
@@ -111,10 +115,11 @@ WORD CreateSaverWindow(HINSTANCE instance, HINSTANCE previousInstance, int /*sho
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     windowClass.lpszMenuName = nullptr;
     windowClass.lpszClassName = kSaverClassName;
-    if (!RegisterClass(&windowClass)) return 0;
+    if (!RegisterClass(&windowClass))
+        return 0;
 
     saverWindow = CreateWindowEx(WS_EX_TOPMOST, kSaverClassName, "", WS_POPUP | WS_VISIBLE, 0, 0,
-                                 GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0,
-                                 0, instance, nullptr);
+                                 GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0, 0,
+                                 instance, nullptr);
     return saverWindow ? 1 : 0;
 }

@@ -24,12 +24,18 @@
 
 static const char* status_name(int status) {
     switch (status) {
-        case GrabSuccess: return "Success";
-        case AlreadyGrabbed: return "AlreadyGrabbed";
-        case GrabInvalidTime: return "GrabInvalidTime";
-        case GrabNotViewable: return "GrabNotViewable";
-        case GrabFrozen: return "GrabFrozen";
-        default: return "Unknown";
+        case GrabSuccess:
+            return "Success";
+        case AlreadyGrabbed:
+            return "AlreadyGrabbed";
+        case GrabInvalidTime:
+            return "GrabInvalidTime";
+        case GrabNotViewable:
+            return "GrabNotViewable";
+        case GrabFrozen:
+            return "GrabFrozen";
+        default:
+            return "Unknown";
     }
 }
 
@@ -49,8 +55,8 @@ static int grab_keyboard(Display* display, Window window) {
 }
 
 static int grab_pointer(Display* display, Window window) {
-    return XGrabPointer(display, window, False, ButtonPressMask | ButtonReleaseMask,
-                        GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    return XGrabPointer(display, window, False, ButtonPressMask | ButtonReleaseMask, GrabModeAsync,
+                        GrabModeAsync, None, None, CurrentTime);
 }
 
 static int try_grabs(Display* display, Window root, int tries) {

@@ -1,12 +1,13 @@
 // Scenario runs on the headless display.
 #include "support/headless_run.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "kernel/startup.h"
 #include "user/controls/controls.h"
@@ -17,9 +18,11 @@ Surface patterned_desktop(int width, int height) {
     Surface surface(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            surface.set_pixel(x, y, win16::detail::rgb_pixel(static_cast<uint8_t>(1 + x % 250),
-                                                              static_cast<uint8_t>(1 + y % 250),
-                                                              static_cast<uint8_t>(1 + (x * 7 + y * 13) % 250)));
+            surface.set_pixel(
+                x, y,
+                win16::detail::rgb_pixel(static_cast<uint8_t>(1 + x % 250),
+                                         static_cast<uint8_t>(1 + y % 250),
+                                         static_cast<uint8_t>(1 + (x * 7 + y * 13) % 250)));
     return surface;
 }
 
@@ -41,8 +44,10 @@ HeadlessRun::HeadlessRun(Options options, Surface desktop)
     m_platform = std::make_unique<Platform>(
         std::move(display), std::make_unique<win16::detail::VirtualClock>(options.clock));
     win16::detail::register_control_classes();
-    std::string pattern = (std::filesystem::temp_directory_path() / "morvelle-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a test folder");
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "morvelle-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a test folder");
     m_config_dir = pattern;
     setenv("MORVELLE_CONFIG_DIR", m_config_dir.c_str(), 1);
 }

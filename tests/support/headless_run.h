@@ -18,8 +18,8 @@ namespace morvelle::testing {
 
 using win16::detail::HeadlessDisplay;
 using win16::detail::InputEvent;
-using win16::detail::Platform;
 using win16::detail::Pixel;
+using win16::detail::Platform;
 using win16::detail::Surface;
 
 // A desktop picture that no effect could leave unchanged by chance: every pixel differs from
@@ -29,7 +29,7 @@ Surface patterned_desktop(int width, int height);
 Surface plain_desktop(int width, int height, Pixel colour);
 
 class HeadlessRun {
-public:
+  public:
     struct Options {
         int width = 64;
         int height = 48;
@@ -68,7 +68,7 @@ public:
     int run_saver_ticks(long ticks, std::function<void(long)> after_tick = {},
                         long minute_every = 6000, std::function<void()> after_minute = {});
 
-private:
+  private:
     Options m_options;
     Surface m_desktop;
     HeadlessDisplay* m_display = nullptr;

@@ -15,7 +15,8 @@ LRESULT RecorderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     LoggedMessage logged{window, message, wParam, lParam};
     message_log().push_back(logged);
     if (g_answer)
-        if (auto result = g_answer(logged)) return *result;
+        if (auto result = g_answer(logged))
+            return *result;
     return DefWindowProc(window, message, wParam, lParam);
 }
 }  // namespace
@@ -27,23 +28,38 @@ std::vector<LoggedMessage>& message_log() {
 
 std::string message_name(UINT message) {
     static const std::map<UINT, const char*> names = {
-        {WM_CREATE, "WM_CREATE"},         {WM_DESTROY, "WM_DESTROY"},
-        {WM_ACTIVATE, "WM_ACTIVATE"},     {WM_SETFOCUS, "WM_SETFOCUS"},
-        {WM_KILLFOCUS, "WM_KILLFOCUS"},   {WM_PAINT, "WM_PAINT"},
-        {WM_CLOSE, "WM_CLOSE"},           {WM_ERASEBKGND, "WM_ERASEBKGND"},
-        {WM_SHOWWINDOW, "WM_SHOWWINDOW"}, {WM_ACTIVATEAPP, "WM_ACTIVATEAPP"},
-        {WM_SETCURSOR, "WM_SETCURSOR"},   {WM_NCDESTROY, "WM_NCDESTROY"},
-        {WM_NCACTIVATE, "WM_NCACTIVATE"}, {WM_KEYDOWN, "WM_KEYDOWN"},
-        {WM_KEYUP, "WM_KEYUP"},           {WM_CHAR, "WM_CHAR"},
-        {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"}, {WM_SYSKEYUP, "WM_SYSKEYUP"},
-        {WM_SYSCHAR, "WM_SYSCHAR"},       {WM_TIMER, "WM_TIMER"},
-        {WM_SYSCOMMAND, "WM_SYSCOMMAND"}, {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
-        {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"}, {WM_LBUTTONUP, "WM_LBUTTONUP"},
-        {WM_LBUTTONDBLCLK, "WM_LBUTTONDBLCLK"}, {WM_RBUTTONDOWN, "WM_RBUTTONDOWN"},
-        {WM_MBUTTONDOWN, "WM_MBUTTONDOWN"}, {WM_USER, "WM_USER"},
+        {WM_CREATE, "WM_CREATE"},
+        {WM_DESTROY, "WM_DESTROY"},
+        {WM_ACTIVATE, "WM_ACTIVATE"},
+        {WM_SETFOCUS, "WM_SETFOCUS"},
+        {WM_KILLFOCUS, "WM_KILLFOCUS"},
+        {WM_PAINT, "WM_PAINT"},
+        {WM_CLOSE, "WM_CLOSE"},
+        {WM_ERASEBKGND, "WM_ERASEBKGND"},
+        {WM_SHOWWINDOW, "WM_SHOWWINDOW"},
+        {WM_ACTIVATEAPP, "WM_ACTIVATEAPP"},
+        {WM_SETCURSOR, "WM_SETCURSOR"},
+        {WM_NCDESTROY, "WM_NCDESTROY"},
+        {WM_NCACTIVATE, "WM_NCACTIVATE"},
+        {WM_KEYDOWN, "WM_KEYDOWN"},
+        {WM_KEYUP, "WM_KEYUP"},
+        {WM_CHAR, "WM_CHAR"},
+        {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"},
+        {WM_SYSKEYUP, "WM_SYSKEYUP"},
+        {WM_SYSCHAR, "WM_SYSCHAR"},
+        {WM_TIMER, "WM_TIMER"},
+        {WM_SYSCOMMAND, "WM_SYSCOMMAND"},
+        {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
+        {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
+        {WM_LBUTTONUP, "WM_LBUTTONUP"},
+        {WM_LBUTTONDBLCLK, "WM_LBUTTONDBLCLK"},
+        {WM_RBUTTONDOWN, "WM_RBUTTONDOWN"},
+        {WM_MBUTTONDOWN, "WM_MBUTTONDOWN"},
+        {WM_USER, "WM_USER"},
     };
     auto found = names.find(message);
-    if (found != names.end()) return found->second;
+    if (found != names.end())
+        return found->second;
     std::ostringstream out;
     out << "0x" << std::hex << message;
     return out.str();
@@ -70,8 +86,10 @@ void register_recorder(std::function<std::optional<LRESULT>(const LoggedMessage&
 std::vector<LoggedMessage> messages_of(HWND window, std::initializer_list<UINT> ignored) {
     std::vector<LoggedMessage> result;
     for (const LoggedMessage& m : message_log()) {
-        if (m.window != window) continue;
-        if (std::find(ignored.begin(), ignored.end(), m.message) != ignored.end()) continue;
+        if (m.window != window)
+            continue;
+        if (std::find(ignored.begin(), ignored.end(), m.message) != ignored.end())
+            continue;
         result.push_back(m);
     }
     return result;
@@ -85,12 +103,15 @@ void expect_sequence(const std::vector<LoggedMessage>& got, const std::vector<Ex
                (!want[i].wParam || got[i].wParam == *want[i].wParam) &&
                (!want[i].lParam || got[i].lParam == *want[i].lParam);
     }
-    if (same) return;
+    if (same)
+        return;
     std::ostringstream expected;
     for (const Expected& e : want) {
         expected << "  " << message_name(e.message);
-        if (e.wParam) expected << " wParam=" << *e.wParam;
-        if (e.lParam) expected << " lParam=" << *e.lParam;
+        if (e.wParam)
+            expected << " wParam=" << *e.wParam;
+        if (e.lParam)
+            expected << " lParam=" << *e.lParam;
         expected << "\n";
     }
     ADD_FAILURE_AT(file, line) << "message sequence differs\nexpected:\n"

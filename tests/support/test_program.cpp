@@ -9,7 +9,9 @@ namespace {
 
 const RESOURCEMODULE kNoResources = {nullptr, 0, nullptr, 0, nullptr, 0};
 
-WORD TestProgramMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }
+WORD TestProgramMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    return 0;
+}
 
 }  // namespace
 

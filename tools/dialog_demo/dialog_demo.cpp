@@ -34,9 +34,17 @@ const DIALOGITEM kItems[] = {
     {"button", "&About", kAbout, 120, 96, 40, 14, WS_VISIBLE | WS_TABSTOP | WS_DISABLED},
 };
 
-const DIALOGRESOURCE kDemo = {kDemoDialog, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-                                    40, 30, 176, 116, "Dialog Demo", "MS Sans Serif", 8, kItems,
-                               sizeof kItems / sizeof kItems[0]};
+const DIALOGRESOURCE kDemo = {kDemoDialog,
+                              WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                              40,
+                              30,
+                              176,
+                              116,
+                              "Dialog Demo",
+                              "MS Sans Serif",
+                              8,
+                              kItems,
+                              sizeof kItems / sizeof kItems[0]};
 const DIALOGRESOURCE* const kDialogs[] = {&kDemo};
 
 BOOL DEMODIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

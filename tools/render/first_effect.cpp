@@ -17,7 +17,8 @@ uint32_t lowest_clock_drawing(int effect) {
     // This leaves the generator somewhere; the saver seeds it again when its window is made.
     for (uint32_t clock = 0; clock < kClocksToTry; ++clock) {
         SeedRandomFromClock(clock);
-        if (DrawEffect() == effect) return clock;
+        if (DrawEffect() == effect)
+            return clock;
     }
     throw std::runtime_error("no clock makes the saver start with effect " +
                              std::to_string(effect));

@@ -33,9 +33,11 @@ ProgressLine::ProgressLine(std::FILE* stream, long total_ticks)
       m_next_draw(m_started + kQuietStart) {}
 
 void ProgressLine::update(long done) {
-    if (!m_terminal || done <= 0) return;
+    if (!m_terminal || done <= 0)
+        return;
     const Clock::time_point now = Clock::now();
-    if (now < m_next_draw) return;
+    if (now < m_next_draw)
+        return;
     m_next_draw = now + kRedrawEvery;
     const double elapsed = std::chrono::duration<double>(now - m_started).count();
     const double left = elapsed / static_cast<double>(done) * static_cast<double>(m_total - done);
@@ -44,7 +46,8 @@ void ProgressLine::update(long done) {
 }
 
 void ProgressLine::finish() {
-    if (m_shown == 0) return;
+    if (m_shown == 0)
+        return;
     std::fprintf(m_stream, "\r%*s\r", static_cast<int>(m_shown), "");
     std::fflush(m_stream);
     m_shown = 0;

@@ -11,7 +11,7 @@ namespace render_tool {
 // a terminal and only once the run has taken a second: a short run, or one whose stderr goes to
 // a file, prints nothing.
 class ProgressLine {
-public:
+  public:
     ProgressLine(std::FILE* stream, long total_ticks);
     ~ProgressLine() { finish(); }
     ProgressLine(const ProgressLine&) = delete;
@@ -22,7 +22,7 @@ public:
     // Blanks the line, so that what is printed next starts on a clean one.
     void finish();
 
-private:
+  private:
     void draw(const std::string& text);
 
     using Clock = std::chrono::steady_clock;

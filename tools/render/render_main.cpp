@@ -67,11 +67,12 @@ const char kHelp[] =
     "Exit status: 0 when the run went through; 1 when a file could not be read or written, or\n"
     "the saver ended with an error; 2 for a command line that cannot be run.\n";
 
-const char* const kEffectNames[] = {"scroll", "drip", "smear", "crumble",
+const char* const kEffectNames[] = {"scroll",        "drip", "smear", "crumble",
                                     "falling bands", "peel", "pinch"};
 
 int render(const Options& options) {
-    if (options.config_dir) setenv("MORVELLE_CONFIG_DIR", options.config_dir->c_str(), 1);
+    if (options.config_dir)
+        setenv("MORVELLE_CONFIG_DIR", options.config_dir->c_str(), 1);
     // The last picture is written after the run; a path it cannot go to is told before it.
     if (options.out) {
         if (std::optional<std::string> problem = output_problem(*options.out))
@@ -86,7 +87,8 @@ int render(const Options& options) {
     Platform platform(std::move(display), std::make_unique<VirtualClock>(options.clock));
     register_control_classes();
 
-    if (options.frames) fs::create_directories(*options.frames);
+    if (options.frames)
+        fs::create_directories(*options.frames);
     GifWriter gif;
     if (options.gif) {
         gif.open(*options.gif, options.width, options.height);
@@ -98,14 +100,16 @@ int render(const Options& options) {
     auto after_tick = [&](long tick) {
         if (effects_run.empty() || effects_run.back() != currentEffect)
             effects_run.push_back(currentEffect);
-        if (tick % options.every != 0) return;
+        if (tick % options.every != 0)
+            return;
         const Surface& screen = screen_display.screen();
         if (options.frames) {
             char name[32];
             std::snprintf(name, sizeof name, "frame-%06ld.png", ++frame_number);
             write_png(screen, *options.frames / name);
         }
-        if (options.gif) gif.add_frame(screen, static_cast<int>(options.every));
+        if (options.gif)
+            gif.add_frame(screen, static_cast<int>(options.every));
     };
     // The picture of the last tick is taken before the window goes, and only to be written: at
     // the largest size it is a quarter of a gigabyte.
@@ -113,7 +117,8 @@ int render(const Options& options) {
     ProgressLine progress(stderr, options.ticks);
     auto record = [&](long tick) {
         after_tick(tick);
-        if (options.out && tick == options.ticks) last = screen_display.screen().clone();
+        if (options.out && tick == options.ticks)
+            last = screen_display.screen().clone();
         progress.update(tick);
     };
 
@@ -124,15 +129,19 @@ int render(const Options& options) {
                             options.ticks, options.minute_every},
         record);
     int code = run_program(platform, "/s", false);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    if (options.out) write_png(last ? *last : screen_display.screen(), *options.out);
-    if (options.gif) gif.close();
+    if (options.out)
+        write_png(last ? *last : screen_display.screen(), *options.out);
+    if (options.gif)
+        gif.close();
     progress.finish();
 
     std::string names;
     for (int effect : effects_run) {
-        if (!names.empty()) names += ", ";
+        if (!names.empty())
+            names += ", ";
         names += effect >= 0 && effect < 7 ? kEffectNames[effect] : "?";
     }
     std::fprintf(stderr, "morvelle-render: %ld ticks on %dx%d, effects run: %s; %.2f s\n",

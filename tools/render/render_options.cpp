@@ -70,31 +70,39 @@ long parse_number(const std::string& text, const std::string& option, long low, 
 
 void parse_size(const std::string& text, Options& options) {
     const size_t x = text.find('x');
-    if (x == std::string::npos) throw UsageError("--size needs WxH, not '" + text + "'");
+    if (x == std::string::npos)
+        throw UsageError("--size needs WxH, not '" + text + "'");
     options.width = static_cast<int>(parse_number(text.substr(0, x), "--size", 1, kMaxSide));
     options.height = static_cast<int>(parse_number(text.substr(x + 1), "--size", 1, kMaxSide));
 }
 
 std::filesystem::path parse_path(const std::string& text, const std::string& option) {
-    if (text.empty()) throw UsageError(option + " needs a name, not an empty one");
+    if (text.empty())
+        throw UsageError(option + " needs a name, not an empty one");
     return text;
 }
 
 int parse_effect(const std::string& text) {
     for (size_t i = 0; i < std::size(kEffectOptionNames); ++i)
-        if (text == kEffectOptionNames[i] || text == std::to_string(i)) return static_cast<int>(i);
-    throw UsageError("--effect needs scroll, drip, smear, crumble, bands, peel, pinch or 0 to 6, "
-                     "not '" + text + "'");
+        if (text == kEffectOptionNames[i] || text == std::to_string(i))
+            return static_cast<int>(i);
+    throw UsageError(
+        "--effect needs scroll, drip, smear, crumble, bands, peel, pinch or 0 to 6, "
+        "not '" +
+        text + "'");
 }
 
 // The long options that a word such as "--ev" names: the one it spells whole, else every one it
 // begins.
 std::vector<std::string> options_named(const std::string& name) {
     std::vector<std::string> matches;
-    if (name.empty()) return matches;
+    if (name.empty())
+        return matches;
     for (const option* o = kLongOptions; o->name; ++o) {
-        if (name == o->name) return {o->name};
-        if (std::string_view(o->name).starts_with(name)) matches.push_back(o->name);
+        if (name == o->name)
+            return {o->name};
+        if (std::string_view(o->name).starts_with(name))
+            matches.push_back(o->name);
     }
     return matches;
 }
@@ -117,7 +125,8 @@ UsageError refused(const std::string& argument, bool value_missing, int short_op
             choices += (i == 0 ? "--" : i + 1 == matches.size() ? " or --" : ", --") + matches[i];
         return UsageError("'--" + name + "' could be " + choices);
     }
-    if (value_missing) return UsageError("--" + matches[0] + " needs a value");
+    if (value_missing)
+        return UsageError("--" + matches[0] + " needs a value");
     return UsageError("--" + matches[0] + " takes no value");
 }
 
@@ -133,32 +142,56 @@ Options parse(int argc, char** argv) {
         const int at = optind == 0 ? 1 : optind;
         const std::string argument = at < argc ? argv[at] : "";
         const int id = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
-        if (id == -1) break;
+        if (id == -1)
+            break;
         const std::string value = optarg ? optarg : "";
         switch (id) {
-            case kHelp: throw HelpWanted{};
-            case kVersion: throw VersionWanted{};
-            case kSize: parse_size(value, options); break;
-            case kDesktop: options.desktop = parse_path(value, "--desktop"); break;
+            case kHelp:
+                throw HelpWanted{};
+            case kVersion:
+                throw VersionWanted{};
+            case kSize:
+                parse_size(value, options);
+                break;
+            case kDesktop:
+                options.desktop = parse_path(value, "--desktop");
+                break;
             case kClock:
                 options.clock = static_cast<uint32_t>(parse_number(value, "--clock", 0, kMaxClock));
                 clock_given = true;
                 break;
-            case kEffect: options.effect = parse_effect(value); break;
-            case kTicks: options.ticks = parse_number(value, "--ticks", 1, kMaxCount); break;
+            case kEffect:
+                options.effect = parse_effect(value);
+                break;
+            case kTicks:
+                options.ticks = parse_number(value, "--ticks", 1, kMaxCount);
+                break;
             case kMinuteEvery:
                 options.minute_every = parse_number(value, "--minute-every", 1, kMaxCount);
                 break;
-            case kConfigDir: options.config_dir = parse_path(value, "--config-dir"); break;
-            case kOut: options.out = parse_path(value, "--out"); break;
-            case kFrames: options.frames = parse_path(value, "--frames"); break;
-            case kGif: options.gif = parse_path(value, "--gif"); break;
-            case kEvery: options.every = parse_number(value, "--every", 1, kMaxCount); break;
-            case ':': throw refused(argument, true, optopt);
-            default: throw refused(argument, false, optopt);
+            case kConfigDir:
+                options.config_dir = parse_path(value, "--config-dir");
+                break;
+            case kOut:
+                options.out = parse_path(value, "--out");
+                break;
+            case kFrames:
+                options.frames = parse_path(value, "--frames");
+                break;
+            case kGif:
+                options.gif = parse_path(value, "--gif");
+                break;
+            case kEvery:
+                options.every = parse_number(value, "--every", 1, kMaxCount);
+                break;
+            case ':':
+                throw refused(argument, true, optopt);
+            default:
+                throw refused(argument, false, optopt);
         }
     }
-    if (optind < argc) throw UsageError(std::string("unexpected argument '") + argv[optind] + "'");
+    if (optind < argc)
+        throw UsageError(std::string("unexpected argument '") + argv[optind] + "'");
     if (clock_given && options.effect)
         throw UsageError("--effect and --clock both choose the clock; give one of them");
     return options;

@@ -12,7 +12,7 @@
 namespace win16::detail {
 
 class HeadlessDisplay final : public Display {
-public:
+  public:
     explicit HeadlessDisplay(Surface desktop);
 
     Surface& screen() override { return m_screen; }
@@ -34,7 +34,7 @@ public:
     int frames_presented() const { return m_frames; }
     int beeps() const { return m_beeps; }
 
-private:
+  private:
     struct Scheduled {
         uint32_t at;
         InputEvent event;

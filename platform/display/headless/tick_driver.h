@@ -12,7 +12,7 @@
 namespace win16::detail {
 
 class TickDriver {
-public:
+  public:
     struct Options {
         UINT draw_timer;
         UINT minute_timer;
@@ -26,7 +26,7 @@ public:
 
     long ticks_done() const { return m_done; }
 
-private:
+  private:
     Platform& m_platform;
     Options m_options;
     std::function<void(long)> m_after_tick;

@@ -76,8 +76,8 @@ constexpr ScancodeKey kByScancode[] = {
 };
 
 // The keypad's digits and point without Num Lock move the caret, as the keys beside them do.
-constexpr std::array<uint16_t, 10> kKeypadNavigation = {
-    0x2D, VK_END, VK_DOWN, 0x22, VK_LEFT, 0x0C, VK_RIGHT, VK_HOME, VK_UP, 0x21};
+constexpr std::array<uint16_t, 10> kKeypadNavigation = {0x2D, VK_END,   VK_DOWN, 0x22,  VK_LEFT,
+                                                        0x0C, VK_RIGHT, VK_HOME, VK_UP, 0x21};
 constexpr uint16_t kVkDecimal = 0x6E;
 
 }  // namespace

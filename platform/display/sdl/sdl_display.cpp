@@ -176,7 +176,8 @@ SdlDisplay::SdlDisplay(const SdlDisplayOptions& options,
     // Frames go no faster than the output shows them.
     SDL_DisplayMode mode;
     int refresh = SDL_GetWindowDisplayMode(m_window, &mode) == 0 ? mode.refresh_rate : 0;
-    m_frame_interval_us = 1000000 / static_cast<uint64_t>(refresh > 0 ? refresh : kUnknownRefreshHz);
+    m_frame_interval_us =
+        1000000 / static_cast<uint64_t>(refresh > 0 ? refresh : kUnknownRefreshHz);
     if (!m_windowed && options.grab_input && m_x_display) {
         m_grab = std::make_unique<X11InputGrab>(m_x_display, m_x_window);
         keep_sdl_from_ungrabbing(m_x_display, m_x_window);
@@ -364,8 +365,8 @@ std::optional<InputEvent> SdlDisplay::translate(const SDL_Event& event) {
         case SDL_MOUSEWHEEL:
             // At the pointer; SDL reports a "natural" wheel flipped, so that up means up.
             input.kind = InputEvent::Kind::Wheel;
-            input.wheel = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y
-                                                                         : event.wheel.y;
+            input.wheel =
+                event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
             if (input.wheel == 0)
                 return std::nullopt;
             input.x = m_last_pointer.x;

@@ -57,7 +57,7 @@ struct SdlDisplayOptions {
     int window_height = 0;
     int cover_width = 0;  // the X11 root window's size, when known
     int cover_height = 0;
-    bool grab_input = true;     // take the keyboard and pointer while covering the screen
+    bool grab_input = true;  // take the keyboard and pointer while covering the screen
     // The window's close button is input (InputEvent::CloseRequest) rather than the end of the
     // run, for a program whose windows decide what closing means.
     bool close_is_input = false;
@@ -139,7 +139,7 @@ class SdlDisplay final : public Display {
     std::deque<Warp> m_warps;
     std::deque<InputEvent> m_typed_text;  // key events for typed text not yet delivered
     ScreenPoint m_last_pointer;
-    double m_pixels_per_ms = 500000;  // how fast uploads go, learnt as they happen
+    double m_pixels_per_ms = 500000;   // how fast uploads go, learnt as they happen
     uint64_t m_frame_interval_us = 0;  // one frame of the output's refresh rate
     uint64_t m_next_frame_us = 0;      // when the next frame may be sent
     PresentStats m_stats;

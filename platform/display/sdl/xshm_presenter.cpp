@@ -112,15 +112,16 @@ std::unique_ptr<Presenter> make_xshm_presenter(SDL_Window* window, int width, in
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return nullptr;
-    auto presenter = make_xshm_presenter(info.info.x11.display, info.info.x11.window, width, height);
+    auto presenter =
+        make_xshm_presenter(info.info.x11.display, info.info.x11.window, width, height);
     // The server's word that it has read the image comes as an X event through SDL.
     if (presenter)
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     return presenter;
 }
 
-std::unique_ptr<Presenter> make_xshm_presenter(::Display* display, unsigned long xwindow,
-                                               int width, int height) {
+std::unique_ptr<Presenter> make_xshm_presenter(::Display* display, unsigned long xwindow, int width,
+                                               int height) {
     if (!XShmQueryExtension(display))
         return nullptr;
     XWindowAttributes attributes;

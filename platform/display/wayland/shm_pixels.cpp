@@ -38,8 +38,8 @@ std::optional<Shifts> shifts_of(uint32_t format) {
 
 }  // namespace
 
-std::optional<Surface> surface_from_shm(uint32_t format, const uint8_t* data, int width,
-                                        int height, int stride, bool y_inverted) {
+std::optional<Surface> surface_from_shm(uint32_t format, const uint8_t* data, int width, int height,
+                                        int stride, bool y_inverted) {
     std::optional<Shifts> shifts = shifts_of(format);
     if (!shifts || width <= 0 || height <= 0 || stride < width * 4)
         return std::nullopt;
@@ -73,7 +73,8 @@ void copy_scaled(const Surface& source, const Rect& from, Pixel* target, int tar
         return;
     }
     for (int y = area.top; y < area.bottom; ++y) {
-        const Pixel* in = source.row(from.top + static_cast<int>(int64_t{y} * from_height / to_height));
+        const Pixel* in =
+            source.row(from.top + static_cast<int>(int64_t{y} * from_height / to_height));
         Pixel* out = target + static_cast<size_t>(y) * target_stride_pixels;
         for (int x = area.left; x < area.right; ++x)
             out[x] = in[from.left + static_cast<int>(int64_t{x} * from_width / to_width)];

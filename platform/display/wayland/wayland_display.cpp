@@ -4,6 +4,8 @@
 // the surfaces; presenting; input; waiting; the pointer.
 #include "display/wayland/wayland_display.h"
 
+#include <linux/input-event-codes.h>
+#include <pixman.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -17,8 +19,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <linux/input-event-codes.h>
-#include <pixman.h>
 #include <stdexcept>
 
 #include "clock.h"
@@ -40,8 +40,9 @@ namespace {
 
 constexpr uint64_t kStalePresentMs = 50;  // a present with no wait behind it draws after this
 constexpr int kCursorSize = 24;
-constexpr size_t kMostDamageRects = 32;  // more in one frame are told as their bounding box
-constexpr uint64_t kPointerArrivalMs = 300;  // how long the first position may take to come           // the pointer's size when it is shown
+constexpr size_t kMostDamageRects = 32;      // more in one frame are told as their bounding box
+constexpr uint64_t kPointerArrivalMs = 300;  // how long the first position may take to come // the
+                                             // pointer's size when it is shown
 constexpr const char* kNamespace = "morvelle";  // what the saver's layer surfaces are called
 
 // --- Shared memory ----------------------------------------------------------------------------
@@ -132,14 +133,17 @@ struct Region {
                                        static_cast<unsigned>(r.width()),
                                        static_cast<unsigned>(r.height()));
     }
-    bool empty() const { return !pixman_region32_not_empty(const_cast<pixman_region32_t*>(&region)); }
+    bool empty() const {
+        return !pixman_region32_not_empty(const_cast<pixman_region32_t*>(&region));
+    }
     void clear() { pixman_region32_clear(&region); }
     std::vector<Rect> rects() const {
         int count = 0;
         const pixman_box32_t* boxes =
             pixman_region32_rectangles(const_cast<pixman_region32_t*>(&region), &count);
         std::vector<Rect> out;
-        for (int i = 0; i < count; ++i) out.push_back({boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
+        for (int i = 0; i < count; ++i)
+            out.push_back({boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
         return out;
     }
     pixman_region32_t region;
@@ -175,8 +179,8 @@ struct Output {
     wl_output* output = nullptr;
     uint32_t name = 0;
     zxdg_output_v1* xdg_output = nullptr;
-    OutputGeometry geometry;        // logical, from xdg-output when there is one
-    OutputGeometry wl_geometry;     // from wl_output: position and mode size in pixels
+    OutputGeometry geometry;     // logical, from xdg-output when there is one
+    OutputGeometry wl_geometry;  // from wl_output: position and mode size in pixels
     bool have_logical_position = false;
     bool have_logical_size = false;
     std::optional<Surface> picture;  // what it showed before the saver
@@ -222,7 +226,9 @@ struct Cover {
             return {};
         const int64_t pw = part.width(), ph = part.height();
         const int64_t bw = buffer_size.width(), bh = buffer_size.height();
-        auto down = [](int64_t v, int64_t num, int64_t den) { return static_cast<int>(v * num / den); };
+        auto down = [](int64_t v, int64_t num, int64_t den) {
+            return static_cast<int>(v * num / den);
+        };
         auto up = [](int64_t v, int64_t num, int64_t den) {
             return static_cast<int>((v * num + den - 1) / den);
         };
@@ -341,8 +347,9 @@ void WaylandDisplay::State::dispatch(int timeout_ms) {
         if (wl_display_dispatch_pending(display) < 0)
             return check_run();
     bool writing = wl_display_flush(display) < 0 && errno == EAGAIN;
-    pollfd watched[2] = {{wl_display_get_fd(display), static_cast<short>(POLLIN | (writing ? POLLOUT : 0)), 0},
-                         {stop_signal_fd(), POLLIN, 0}};
+    pollfd watched[2] = {
+        {wl_display_get_fd(display), static_cast<short>(POLLIN | (writing ? POLLOUT : 0)), 0},
+        {stop_signal_fd(), POLLIN, 0}};
     int ready = poll(watched, watched[1].fd >= 0 ? 2 : 1, timeout_ms);
     if (ready > 0 && (watched[0].revents & (POLLIN | POLLERR | POLLHUP)))
         wl_display_read_events(display);
@@ -404,9 +411,8 @@ void xdg_output_done(void*, zxdg_output_v1*) {}
 void xdg_output_name(void*, zxdg_output_v1*, const char*) {}
 void xdg_output_description(void*, zxdg_output_v1*, const char*) {}
 
-const zxdg_output_v1_listener kXdgOutputListener = {xdg_output_position, xdg_output_size,
-                                                    xdg_output_done, xdg_output_name,
-                                                    xdg_output_description};
+const zxdg_output_v1_listener kXdgOutputListener = {
+    xdg_output_position, xdg_output_size, xdg_output_done, xdg_output_name, xdg_output_description};
 
 void wm_base_ping(void*, xdg_wm_base* base, uint32_t serial) {
     xdg_wm_base_pong(base, serial);
@@ -535,8 +541,7 @@ bool read_outputs(WaylandDisplay::State& state) {
         captures.push_back(std::move(capture));
     }
     auto all_done = [&] {
-        return std::all_of(captures.begin(), captures.end(),
-                           [](const auto& c) { return c->done; });
+        return std::all_of(captures.begin(), captures.end(), [](const auto& c) { return c->done; });
     };
     while (!all_done() && wl_display_dispatch(state.display) >= 0) {
     }
@@ -650,11 +655,10 @@ void WaylandDisplay::State::make_covers() {
                     layer_shell, cover->surface, outputs[i]->output,
                     ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, kNamespace);
                 zwlr_layer_surface_v1_add_listener(cover->layer, &kLayerListener, cover.get());
-                zwlr_layer_surface_v1_set_anchor(cover->layer,
-                                                 ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
-                                                     ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                                                     ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
-                                                     ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+                zwlr_layer_surface_v1_set_anchor(
+                    cover->layer,
+                    ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                        ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
                 zwlr_layer_surface_v1_set_exclusive_zone(cover->layer, -1);
                 zwlr_layer_surface_v1_set_keyboard_interactivity(cover->layer, 1);
             } else {
@@ -763,10 +767,9 @@ void keyboard_keymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint
     close(fd);
     if (text == MAP_FAILED)
         return;
-    xkb_keymap* keymap = xkb_keymap_new_from_buffer(state->xkb, static_cast<const char*>(text),
-                                                    strnlen(static_cast<const char*>(text), size),
-                                                    XKB_KEYMAP_FORMAT_TEXT_V1,
-                                                    XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_keymap* keymap = xkb_keymap_new_from_buffer(
+        state->xkb, static_cast<const char*>(text), strnlen(static_cast<const char*>(text), size),
+        XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
     munmap(text, size);
     if (!keymap)
         return;
@@ -797,8 +800,7 @@ void keyboard_leave(void* data, wl_keyboard*, uint32_t, wl_surface*) {
     }
 }
 
-void keyboard_key(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key,
-                  uint32_t pressed) {
+void keyboard_key(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t pressed) {
     auto* state = state_of(data);
     if (!state->key_state)
         return;
@@ -834,7 +836,8 @@ const wl_keyboard_listener kKeyboardListener = {keyboard_keymap,    keyboard_ent
 // The screen position of a surface-local one.
 ScreenPoint screen_point(const Cover& cover, wl_fixed_t sx, wl_fixed_t sy) {
     // Surface coordinates are logical: the buffer's pixels over its scale.
-    const double logical_width = static_cast<double>(cover.buffer_size.width()) / cover.buffer_scale;
+    const double logical_width =
+        static_cast<double>(cover.buffer_size.width()) / cover.buffer_scale;
     const double logical_height =
         static_cast<double>(cover.buffer_size.height()) / cover.buffer_scale;
     const double x = wl_fixed_to_double(sx) * cover.part.width() / logical_width;
@@ -910,11 +913,9 @@ void pointer_axis_source(void*, wl_pointer*, uint32_t) {}
 void pointer_axis_stop(void*, wl_pointer*, uint32_t, uint32_t) {}
 void pointer_axis_discrete(void*, wl_pointer*, uint32_t, int32_t) {}
 
-const wl_pointer_listener kPointerListener = {pointer_enter,       pointer_leave,
-                                              pointer_motion,      pointer_button,
-                                              pointer_axis,        pointer_frame,
-                                              pointer_axis_source, pointer_axis_stop,
-                                              pointer_axis_discrete};
+const wl_pointer_listener kPointerListener = {
+    pointer_enter, pointer_leave,       pointer_motion,    pointer_button,       pointer_axis,
+    pointer_frame, pointer_axis_source, pointer_axis_stop, pointer_axis_discrete};
 
 void seat_capabilities(void* data, wl_seat* seat, uint32_t capabilities) {
     // A seat's keyboard or pointer may come and go (a virtual keyboard, a mouse plugged in):
@@ -952,7 +953,8 @@ void WaylandDisplay::State::apply_cursor() {
     }
     if (!cursor_theme)
         cursor_theme = wl_cursor_theme_load(nullptr, kCursorSize, shm);
-    wl_cursor* cursor = cursor_theme ? wl_cursor_theme_get_cursor(cursor_theme, "left_ptr") : nullptr;
+    wl_cursor* cursor =
+        cursor_theme ? wl_cursor_theme_get_cursor(cursor_theme, "left_ptr") : nullptr;
     if (!cursor || cursor->image_count == 0)
         return;  // no theme: the compositor's pointer stays as it is
     wl_cursor_image* image = cursor->images[0];

@@ -25,26 +25,60 @@ struct SymKey {
 };
 
 constexpr SymKey kBySym[] = {
-    {XKB_KEY_Return, 0x0D},      {XKB_KEY_Escape, 0x1B},      {XKB_KEY_BackSpace, 0x08},
-    {XKB_KEY_Tab, 0x09},         {XKB_KEY_ISO_Left_Tab, 0x09}, {XKB_KEY_space, 0x20},
-    {XKB_KEY_Caps_Lock, 0x14},   {XKB_KEY_Print, 0x2C},       {XKB_KEY_Scroll_Lock, 0x91},
-    {XKB_KEY_Pause, 0x13},       {XKB_KEY_Insert, 0x2D},      {XKB_KEY_Home, 0x24},
-    {XKB_KEY_Prior, 0x21},       {XKB_KEY_Delete, 0x2E},      {XKB_KEY_End, 0x23},
-    {XKB_KEY_Next, 0x22},        {XKB_KEY_Right, 0x27},       {XKB_KEY_Left, 0x25},
-    {XKB_KEY_Down, 0x28},        {XKB_KEY_Up, 0x26},          {XKB_KEY_Num_Lock, 0x90},
-    {XKB_KEY_KP_Divide, 0x6F},   {XKB_KEY_KP_Multiply, 0x6A}, {XKB_KEY_KP_Subtract, 0x6D},
-    {XKB_KEY_KP_Add, 0x6B},      {XKB_KEY_KP_Enter, 0x0D},    {XKB_KEY_KP_Decimal, 0x6E},
+    {XKB_KEY_Return, 0x0D},
+    {XKB_KEY_Escape, 0x1B},
+    {XKB_KEY_BackSpace, 0x08},
+    {XKB_KEY_Tab, 0x09},
+    {XKB_KEY_ISO_Left_Tab, 0x09},
+    {XKB_KEY_space, 0x20},
+    {XKB_KEY_Caps_Lock, 0x14},
+    {XKB_KEY_Print, 0x2C},
+    {XKB_KEY_Scroll_Lock, 0x91},
+    {XKB_KEY_Pause, 0x13},
+    {XKB_KEY_Insert, 0x2D},
+    {XKB_KEY_Home, 0x24},
+    {XKB_KEY_Prior, 0x21},
+    {XKB_KEY_Delete, 0x2E},
+    {XKB_KEY_End, 0x23},
+    {XKB_KEY_Next, 0x22},
+    {XKB_KEY_Right, 0x27},
+    {XKB_KEY_Left, 0x25},
+    {XKB_KEY_Down, 0x28},
+    {XKB_KEY_Up, 0x26},
+    {XKB_KEY_Num_Lock, 0x90},
+    {XKB_KEY_KP_Divide, 0x6F},
+    {XKB_KEY_KP_Multiply, 0x6A},
+    {XKB_KEY_KP_Subtract, 0x6D},
+    {XKB_KEY_KP_Add, 0x6B},
+    {XKB_KEY_KP_Enter, 0x0D},
+    {XKB_KEY_KP_Decimal, 0x6E},
     {XKB_KEY_KP_Separator, 0x6E},
     // The keypad without Num Lock moves the caret, as the keys beside it do.
-    {XKB_KEY_KP_Insert, 0x2D},   {XKB_KEY_KP_End, 0x23},      {XKB_KEY_KP_Down, 0x28},
-    {XKB_KEY_KP_Next, 0x22},     {XKB_KEY_KP_Left, 0x25},     {XKB_KEY_KP_Begin, 0x0C},
-    {XKB_KEY_KP_Right, 0x27},    {XKB_KEY_KP_Home, 0x24},     {XKB_KEY_KP_Up, 0x26},
-    {XKB_KEY_KP_Prior, 0x21},    {XKB_KEY_KP_Delete, 0x2E},
-    {XKB_KEY_Menu, 0x5D},        {XKB_KEY_Control_L, 0x11},   {XKB_KEY_Control_R, 0x11},
-    {XKB_KEY_Shift_L, 0x10},     {XKB_KEY_Shift_R, 0x10},     {XKB_KEY_Alt_L, 0x12},
-    {XKB_KEY_Alt_R, 0x12},       {XKB_KEY_ISO_Level3_Shift, 0x12},
-    {XKB_KEY_Super_L, 0x5B},     {XKB_KEY_Super_R, 0x5C},     {XKB_KEY_Help, 0x2F},
-    {XKB_KEY_Select, 0x29},      {XKB_KEY_Execute, 0x2B},     {XKB_KEY_Clear, 0x0C},
+    {XKB_KEY_KP_Insert, 0x2D},
+    {XKB_KEY_KP_End, 0x23},
+    {XKB_KEY_KP_Down, 0x28},
+    {XKB_KEY_KP_Next, 0x22},
+    {XKB_KEY_KP_Left, 0x25},
+    {XKB_KEY_KP_Begin, 0x0C},
+    {XKB_KEY_KP_Right, 0x27},
+    {XKB_KEY_KP_Home, 0x24},
+    {XKB_KEY_KP_Up, 0x26},
+    {XKB_KEY_KP_Prior, 0x21},
+    {XKB_KEY_KP_Delete, 0x2E},
+    {XKB_KEY_Menu, 0x5D},
+    {XKB_KEY_Control_L, 0x11},
+    {XKB_KEY_Control_R, 0x11},
+    {XKB_KEY_Shift_L, 0x10},
+    {XKB_KEY_Shift_R, 0x10},
+    {XKB_KEY_Alt_L, 0x12},
+    {XKB_KEY_Alt_R, 0x12},
+    {XKB_KEY_ISO_Level3_Shift, 0x12},
+    {XKB_KEY_Super_L, 0x5B},
+    {XKB_KEY_Super_R, 0x5C},
+    {XKB_KEY_Help, 0x2F},
+    {XKB_KEY_Select, 0x29},
+    {XKB_KEY_Execute, 0x2B},
+    {XKB_KEY_Clear, 0x0C},
 };
 
 // Linux input codes (linux/input-event-codes.h) of the keys whose place decides.
@@ -99,8 +133,8 @@ uint16_t virtual_key_for_xkb(uint32_t keysym, uint32_t evdev_code) {
                 return static_cast<uint16_t>('A' + letter);
     // The digit row, whatever the layout makes it type.
     if (evdev_code >= kEvdevDigit1 && evdev_code < kEvdevDigit1 + 10)
-        return static_cast<uint16_t>(evdev_code == kEvdevDigit1 + 9 ? '0'
-                                                                    : '1' + (evdev_code - kEvdevDigit1));
+        return static_cast<uint16_t>(
+            evdev_code == kEvdevDigit1 + 9 ? '0' : '1' + (evdev_code - kEvdevDigit1));
     for (const CodeKey& entry : kByCode)
         if (entry.evdev == evdev_code)
             return entry.vk;

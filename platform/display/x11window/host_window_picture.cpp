@@ -75,8 +75,7 @@ std::optional<WindowPlace> window_place(::Display* display, unsigned long window
     WindowPlace place{0, 0, attributes.width, attributes.height};
     ::Window child = 0;
     if (window != attributes.root &&
-        !XTranslateCoordinates(display, window, attributes.root, 0, 0, &place.x, &place.y,
-                               &child))
+        !XTranslateCoordinates(display, window, attributes.root, 0, 0, &place.x, &place.y, &child))
         return std::nullopt;
     if (quiet.failed())
         return std::nullopt;
@@ -103,7 +102,8 @@ std::optional<Surface> read_screenshot_property(::Display* display, unsigned lon
     ::Window root = 0;
     int x = 0, y = 0;
     unsigned width = 0, height = 0, border = 0, depth = 0;
-    if (!pixmap || !XGetGeometry(display, pixmap, &root, &x, &y, &width, &height, &border, &depth) ||
+    if (!pixmap ||
+        !XGetGeometry(display, pixmap, &root, &x, &y, &width, &height, &border, &depth) ||
         quiet.failed())
         return std::nullopt;
     std::unique_ptr<XImage, ImageDestroyer> image(

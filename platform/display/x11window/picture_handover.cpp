@@ -68,8 +68,8 @@ std::optional<Surface> take_handed_picture(int fd, std::string& problem) {
         return std::nullopt;
     }
     const size_t size = static_cast<size_t>(info.st_size);
-    void* mapped = size >= sizeof(Header) ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0)
-                                          : MAP_FAILED;
+    void* mapped =
+        size >= sizeof(Header) ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
     close(fd);
     if (mapped == MAP_FAILED) {
         problem = "too short for a picture";

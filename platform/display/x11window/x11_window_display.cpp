@@ -107,14 +107,14 @@ class PutImagePresenter final : public Presenter {
 };
 
 // Nothing when the window's pixels are not 32-bit 0x00RRGGBB, as ours are.
-std::unique_ptr<Presenter> make_put_image_presenter(::Display* display, ::Window window,
-                                                    int width, int height) {
+std::unique_ptr<Presenter> make_put_image_presenter(::Display* display, ::Window window, int width,
+                                                    int height) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes))
         return nullptr;
-    XImage* image = XCreateImage(display, attributes.visual, attributes.depth, ZPixmap, 0, nullptr,
-                                 static_cast<unsigned>(width), static_cast<unsigned>(height), 32,
-                                 width * 4);
+    XImage* image =
+        XCreateImage(display, attributes.visual, attributes.depth, ZPixmap, 0, nullptr,
+                     static_cast<unsigned>(width), static_cast<unsigned>(height), 32, width * 4);
     if (!image)
         return nullptr;
     if (image->bits_per_pixel != 32 || image->red_mask != 0xFF0000 ||
@@ -164,7 +164,8 @@ X11WindowDisplay::X11WindowDisplay(::Display* connection, const X11WindowOptions
         m_presenter = make_xshm_presenter(m_connection, m_window, width, height);
     if (!m_presenter) {
         if (options.presenter == "xshm")
-            std::fprintf(stderr, "morvelle: no X11 shared memory here; presenting with XPutImage\n");
+            std::fprintf(stderr,
+                         "morvelle: no X11 shared memory here; presenting with XPutImage\n");
         m_presenter = make_put_image_presenter(m_connection, m_window, width, height);
     }
     if (!m_presenter)
@@ -240,9 +241,9 @@ void X11WindowDisplay::handle(const XEvent& event) {
             m_resize_due_ms = steady_ms() + kResizeSettleMs;
             break;
         case Expose:
-            m_pending.add({Rect{event.xexpose.x, event.xexpose.y,
-                                event.xexpose.x + event.xexpose.width,
-                                event.xexpose.y + event.xexpose.height}});
+            m_pending.add(
+                {Rect{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                      event.xexpose.y + event.xexpose.height}});
             break;
         default:
             break;

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "gdi/text/cp1252.h"
 #include "kernel/ansi_case.h"
@@ -88,8 +88,8 @@ std::vector<std::filesystem::path> FontLibrary::fontconfig_faces() {
                                       "</string></patelt></pattern></acceptfont></selectfont>" +
                                       "</fontconfig>";
     FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* wanted =
-        FcObjectSetBuild(FC_FILE, FC_PIXEL_SIZE, FC_WEIGHT, FC_CHARSET, static_cast<char*>(nullptr));
+    FcObjectSet* wanted = FcObjectSetBuild(FC_FILE, FC_PIXEL_SIZE, FC_WEIGHT, FC_CHARSET,
+                                           static_cast<char*>(nullptr));
     FcFontSet* found = nullptr;
     if (FcConfigParseAndLoadFromMemory(
             config, reinterpret_cast<const FcChar8*>(accept_family.c_str()), FcFalse) &&
@@ -135,8 +135,9 @@ std::vector<std::filesystem::path> FontLibrary::fontconfig_faces() {
 
     if (folders.empty())
         return {};
-    auto chosen = std::find_if(folders.begin(), folders.end(),
-                               [](const auto& folder) { return folder.first.filename() == "75dpi"; });
+    auto chosen = std::find_if(folders.begin(), folders.end(), [](const auto& folder) {
+        return folder.first.filename() == "75dpi";
+    });
     if (chosen == folders.end())
         chosen = folders.begin();
     std::vector<std::filesystem::path> files;

@@ -1,5 +1,5 @@
-// The system's control classes: "button", "static", "edit" and "scrollbar". They are window procedures
-// written against win16.h, which a host registers for every program once its platform is
+// The system's control classes: "button", "static", "edit" and "scrollbar". They are window
+// procedures written against win16.h, which a host registers for every program once its platform is
 // installed, and the few drawing and notification helpers they share.
 #pragma once
 

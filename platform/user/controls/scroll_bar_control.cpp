@@ -67,9 +67,9 @@ int position_at(const Parts& parts, const ScrollBar& bar, int top) {
     if (travel <= 0)
         return bar.minimum;
     const int along = std::clamp(top - parts.track_top, 0, travel);
-    return bar.minimum + static_cast<int>((static_cast<long>(along) * (bar.maximum - bar.minimum) +
-                                           travel / 2) /
-                                          travel);
+    return bar.minimum +
+           static_cast<int>((static_cast<long>(along) * (bar.maximum - bar.minimum) + travel / 2) /
+                            travel);
 }
 
 // --- Painting --------------------------------------------------------------------------------

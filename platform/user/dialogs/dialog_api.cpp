@@ -16,9 +16,11 @@ const DIALOGRESOURCE* find_template(HINSTANCE instance, LPCSTR name) {
     const RESOURCEMODULE* resources = Platform::current().modules().resources_of(instance);
     auto id = reinterpret_cast<uintptr_t>(name);
     // Templates are named by number, as MAKEINTRESOURCE makes them.
-    if (!resources || id > 0xFFFF) return nullptr;
+    if (!resources || id > 0xFFFF)
+        return nullptr;
     for (size_t i = 0; i < resources->dialogCount; ++i)
-        if (resources->dialogs[i]->id == id) return resources->dialogs[i];
+        if (resources->dialogs[i]->id == id)
+            return resources->dialogs[i];
     return nullptr;
 }
 
@@ -26,12 +28,15 @@ const DIALOGRESOURCE* find_template(HINSTANCE instance, LPCSTR name) {
 
 int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, FARPROC dialogProc) {
     const DIALOGRESOURCE* resource = find_template(instance, templateName);
-    if (!resource) return -1;
-    if (owner && !IsWindow(owner)) return -1;
+    if (!resource)
+        return -1;
+    if (owner && !IsWindow(owner))
+        return -1;
     DialogManager& dialogs = Platform::current().dialogs();
     HWND dialog =
         dialogs.create_dialog(instance, *resource, owner, reinterpret_cast<DLGPROC>(dialogProc));
-    if (!dialog) return -1;
+    if (!dialog)
+        return -1;
     return dialogs.run_modal(dialog, owner);
 }
 
@@ -53,7 +58,8 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 HWND GetDlgItem(HWND dialog, int id) {
     Platform& p = Platform::current();
     for (HWND child : p.windows().children_of(dialog))
-        if (static_cast<int16_t>(p.windows().find(child)->id) == static_cast<int16_t>(id)) return child;
+        if (static_cast<int16_t>(p.windows().find(child)->id) == static_cast<int16_t>(id))
+            return child;
     return 0;
 }
 
@@ -65,14 +71,16 @@ LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPA
 int GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size) {
     HWND item = GetDlgItem(dialog, id);
     if (!item) {
-        if (buffer && size > 0) buffer[0] = '\0';
+        if (buffer && size > 0)
+            buffer[0] = '\0';
         return 0;
     }
     return GetWindowText(item, buffer, size);
 }
 
 void SetDlgItemText(HWND dialog, int id, LPCSTR text) {
-    if (HWND item = GetDlgItem(dialog, id)) SetWindowText(item, text);
+    if (HWND item = GetDlgItem(dialog, id))
+        SetWindowText(item, text);
 }
 
 void SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned) {
@@ -87,9 +95,11 @@ void SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned) {
 UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned) {
     // Leading blanks, a minus sign when signed, then digits to the end (trailing blanks
     // allowed); a value that does not fit in 16 bits is not translated.
-    if (translated) *translated = FALSE;
+    if (translated)
+        *translated = FALSE;
     char text[64];
-    if (!GetDlgItemText(dialog, id, text, sizeof text)) return 0;
+    if (!GetDlgItemText(dialog, id, text, sizeof text))
+        return 0;
     const char* at = text;
     while (*at == ' ' || *at == '\t') ++at;
     bool negative = false;
@@ -97,17 +107,23 @@ UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned) {
         negative = true;
         ++at;
     }
-    if (*at < '0' || *at > '9') return 0;
+    if (*at < '0' || *at > '9')
+        return 0;
     long value = 0;
     while (*at >= '0' && *at <= '9') {
         value = value * 10 + (*at++ - '0');
-        if (value > 65535) return 0;
+        if (value > 65535)
+            return 0;
     }
     while (*at == ' ' || *at == '\t') ++at;
-    if (*at) return 0;
-    if (negative) value = -value;
-    if (isSigned ? (value < -32768 || value > 32767) : value > 65535) return 0;
-    if (translated) *translated = TRUE;
+    if (*at)
+        return 0;
+    if (negative)
+        value = -value;
+    if (isSigned ? (value < -32768 || value > 32767) : value > 65535)
+        return 0;
+    if (translated)
+        *translated = TRUE;
     return static_cast<UINT>(value);
 }
 

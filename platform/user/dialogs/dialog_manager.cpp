@@ -43,7 +43,9 @@ bool can_take_focus(const WindowManager& windows, HWND control) {
     return window && window->visible && window->is_enabled();
 }
 
-DWORD style_of(HWND window) { return static_cast<DWORD>(GetWindowLong(window, GWL_STYLE)); }
+DWORD style_of(HWND window) {
+    return static_cast<DWORD>(GetWindowLong(window, GWL_STYLE));
+}
 
 }  // namespace
 
@@ -54,7 +56,8 @@ DialogState* DialogManager::find(HWND dialog) {
 
 bool DialogManager::keep_focus_until_activated(HWND top_level, HWND control) {
     DialogState* dialog = find(top_level);
-    if (!dialog) return false;
+    if (!dialog)
+        return false;
     dialog->saved_focus = control;
     return true;
 }
@@ -62,7 +65,8 @@ bool DialogManager::keep_focus_until_activated(HWND top_level, HWND control) {
 // --- Creation from a template ----------------------------------------------------------------
 
 void DialogManager::register_dialog_class() {
-    if (m_windows.find_class(kDialogClass)) return;
+    if (m_windows.find_class(kDialogClass))
+        return;
     WNDCLASS dialog_class{};
     // The screen under a dialog is kept and put back when it goes.
     dialog_class.style = CS_SAVEBITS;
@@ -76,10 +80,11 @@ HWND DialogManager::create_dialog(HINSTANCE instance, const DIALOGRESOURCE& reso
     register_dialog_class();
 
     LOGFONT request{};
-    request.lfHeight = static_cast<int16_t>(-mul_div(resource.pointSize ? resource.pointSize : 8,
-                                                     kScreenDpi, kPointsPerInch));
+    request.lfHeight = static_cast<int16_t>(
+        -mul_div(resource.pointSize ? resource.pointSize : 8, kScreenDpi, kPointsPerInch));
     std::string face = resource.fontName ? resource.fontName : "System";
-    request.lfWeight = static_cast<int16_t>(lstrcmpi(face.c_str(), "System") == 0 ? FW_BOLD : FW_NORMAL);
+    request.lfWeight =
+        static_cast<int16_t>(lstrcmpi(face.c_str(), "System") == 0 ? FW_BOLD : FW_NORMAL);
     std::snprintf(request.lfFaceName, LF_FACESIZE, "%s", face.c_str());
     HFONT font = CreateFontIndirect(&request);
     TEXTMETRIC metrics{};
@@ -122,11 +127,10 @@ HWND DialogManager::create_dialog(HINSTANCE instance, const DIALOGRESOURCE& reso
     bool default_found = false;
     for (size_t i = 0; i < resource.itemCount; ++i) {
         const DIALOGITEM& item = resource.items[i];
-        HWND control = CreateWindowEx(0, item.className, item.text ? item.text : "",
-                                      item.style | WS_CHILD, to_x(item.x), to_y(item.y),
-                                      to_x(item.cx), to_y(item.cy), dialog,
-                                      static_cast<HMENU>(static_cast<UINT>(item.id)), instance,
-                                      nullptr);
+        HWND control =
+            CreateWindowEx(0, item.className, item.text ? item.text : "", item.style | WS_CHILD,
+                           to_x(item.x), to_y(item.y), to_x(item.cx), to_y(item.cy), dialog,
+                           static_cast<HMENU>(static_cast<UINT>(item.id)), instance, nullptr);
         if (!control) {
             DestroyWindow(dialog);
             return 0;
@@ -142,7 +146,8 @@ HWND DialogManager::create_dialog(HINSTANCE instance, const DIALOGRESOURCE& reso
     // A nonzero answer gives the focus to the control named in wParam, the first tab stop.
     if (SendMessage(dialog, WM_INITDIALOG, first, 0) && IsWindow(dialog) && IsWindow(first))
         focus_control(dialog, first);
-    if (IsWindow(dialog) && (resource.style & WS_VISIBLE)) ShowWindow(dialog, SW_SHOWNORMAL);
+    if (IsWindow(dialog) && (resource.style & WS_VISIBLE))
+        ShowWindow(dialog, SW_SHOWNORMAL);
     return IsWindow(dialog) ? dialog : 0;
 }
 
@@ -150,10 +155,13 @@ HWND DialogManager::create_dialog(HINSTANCE instance, const DIALOGRESOURCE& reso
 
 int DialogManager::run_modal(HWND dialog, HWND owner) {
     DialogState* state = find(dialog);
-    if (!state) return -1;
+    if (!state)
+        return -1;
     const bool owner_was_enabled = owner && IsWindowEnabled(owner);
-    if (owner_was_enabled) EnableWindow(owner, FALSE);
-    if (!state->ended && !IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOWNORMAL);
+    if (owner_was_enabled)
+        EnableWindow(owner, FALSE);
+    if (!state->ended && !IsWindowVisible(dialog))
+        ShowWindow(dialog, SW_SHOWNORMAL);
     while ((state = find(dialog)) && !state->ended) {
         MSG msg;
         if (!GetMessage(&msg, 0, 0, 0)) {
@@ -161,7 +169,8 @@ int DialogManager::run_modal(HWND dialog, HWND owner) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
-        if (m_hooks.filter(MSGF_DIALOGBOX, msg)) continue;
+        if (m_hooks.filter(MSGF_DIALOGBOX, msg))
+            continue;
         if (!IsDialogMessage(dialog, &msg)) {
             TranslateMessage(&msg);
             DispatchMessage(&msg);
@@ -169,9 +178,11 @@ int DialogManager::run_modal(HWND dialog, HWND owner) {
     }
     int result = state ? state->result : -1;
     // The owner takes the activation back before the dialog goes.
-    if (owner_was_enabled && IsWindow(owner)) EnableWindow(owner, TRUE);
+    if (owner_was_enabled && IsWindow(owner))
+        EnableWindow(owner, TRUE);
     if (IsWindow(dialog)) {
-        if (owner && IsWindow(owner) && GetActiveWindow() == dialog) m_windows.activate(owner);
+        if (owner && IsWindow(owner) && GetActiveWindow() == dialog)
+            m_windows.activate(owner);
         DestroyWindow(dialog);
     }
     return result;
@@ -181,8 +192,10 @@ int DialogManager::run_modal(HWND dialog, HWND owner) {
 
 HWND DialogManager::next_tab_stop(HWND dialog, HWND from, bool backwards) {
     std::vector<HWND> controls = m_windows.children_of(dialog);
-    if (controls.empty()) return 0;
-    if (backwards) std::reverse(controls.begin(), controls.end());
+    if (controls.empty())
+        return 0;
+    if (backwards)
+        std::reverse(controls.begin(), controls.end());
     auto start = std::find(controls.begin(), controls.end(), from);
     size_t first = start == controls.end() ? 0 : static_cast<size_t>(start - controls.begin()) + 1;
     for (size_t i = 0; i < controls.size(); ++i) {
@@ -200,7 +213,8 @@ namespace {
 std::vector<HWND> group_of(const WindowManager& windows, HWND dialog, HWND control) {
     std::vector<HWND> controls = windows.children_of(dialog);
     auto at = std::find(controls.begin(), controls.end(), control);
-    if (at == controls.end()) return {};
+    if (at == controls.end())
+        return {};
     auto begin = at;
     while (begin != controls.begin() && !(style_of(*begin) & WS_GROUP)) --begin;
     auto end = at + 1;
@@ -210,21 +224,25 @@ std::vector<HWND> group_of(const WindowManager& windows, HWND dialog, HWND contr
 
 HWND next_in_group(const WindowManager& windows, HWND dialog, HWND from, bool backwards) {
     std::vector<HWND> group = group_of(windows, dialog, from);
-    if (group.empty()) return 0;
-    if (backwards) std::reverse(group.begin(), group.end());
+    if (group.empty())
+        return 0;
+    if (backwards)
+        std::reverse(group.begin(), group.end());
     auto at = std::find(group.begin(), group.end(), from);
     size_t start = static_cast<size_t>(at - group.begin()) + 1;
     for (size_t i = 0; i < group.size(); ++i) {
         HWND candidate = group[(start + i) % group.size()];
         bool focusable = !(dialog_code(candidate) & DLGC_STATIC);
-        if (focusable && can_take_focus(windows, candidate)) return candidate;
+        if (focusable && can_take_focus(windows, candidate))
+            return candidate;
     }
     return 0;
 }
 
 char mnemonic_of(const std::string& text) {
     for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '&') continue;
+        if (text[i] != '&')
+            continue;
         if (text[i + 1] == '&') {
             ++i;
             continue;
@@ -248,12 +266,14 @@ void click(HWND dialog, HWND control) {
 // default, and the default button looks so again once the focus leaves the push buttons.
 void DialogManager::update_default_look(HWND dialog, HWND focus) {
     DialogState* state = find(dialog);
-    if (!state) return;
+    if (!state)
+        return;
     HWND default_button = GetDlgItem(dialog, static_cast<int>(state->default_id));
     HWND looks_default = (focus && is_push_button(focus)) ? focus : default_button;
     for (HWND control : m_windows.children_of(dialog)) {
         LRESULT code = dialog_code(control);
-        if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) continue;
+        if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+            continue;
         bool want_default = control == looks_default;
         if (want_default != ((code & DLGC_DEFPUSHBUTTON) != 0))
             SendMessage(control, BM_SETSTYLE, want_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON,
@@ -265,10 +285,12 @@ void DialogManager::update_default_look(HWND dialog, HWND focus) {
 // is pressed, a label hands the focus to the control that follows it.
 bool DialogManager::handle_mnemonic(HWND dialog, char typed) {
     char letter = static_cast<char>(ansi_lower(static_cast<uint8_t>(typed)));
-    if (!letter) return false;
+    if (!letter)
+        return false;
     std::vector<HWND> controls = m_windows.children_of(dialog);
     auto focus_at = std::find(controls.begin(), controls.end(), m_windows.focus());
-    size_t start = focus_at == controls.end() ? 0 : static_cast<size_t>(focus_at - controls.begin()) + 1;
+    size_t start =
+        focus_at == controls.end() ? 0 : static_cast<size_t>(focus_at - controls.begin()) + 1;
     for (size_t i = 0; i < controls.size(); ++i) {
         size_t index = (start + i) % controls.size();
         HWND control = controls[index];
@@ -299,39 +321,48 @@ bool DialogManager::handle_mnemonic(HWND dialog, char typed) {
 }
 
 void DialogManager::focus_control(HWND dialog, HWND control) {
-    if (!control) return;
+    if (!control)
+        return;
     SetFocus(control);
     // An edit field that is moved into has all its text selected.
-    if (dialog_code(control) & DLGC_HASSETSEL) SendMessage(control, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+    if (dialog_code(control) & DLGC_HASSETSEL)
+        SendMessage(control, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
     update_default_look(dialog, control);
 }
 
 BOOL DialogManager::is_dialog_message(HWND dialog, MSG* msg) {
-    if (!msg || !find(dialog)) return FALSE;
-    if (msg->hwnd != dialog && !m_windows.is_descendant(msg->hwnd, dialog)) return FALSE;
+    if (!msg || !find(dialog))
+        return FALSE;
+    if (msg->hwnd != dialog && !m_windows.is_descendant(msg->hwnd, dialog))
+        return FALSE;
     switch (msg->message) {
         case WM_KEYDOWN: {
             LRESULT code = dialog_code(msg->hwnd, msg);
-            if (code & DLGC_WANTALLKEYS) break;
+            if (code & DLGC_WANTALLKEYS)
+                break;
             HWND focus = m_windows.focus();
             switch (msg->wParam) {
                 case VK_TAB:
-                    if (code & DLGC_WANTTAB) break;
+                    if (code & DLGC_WANTTAB)
+                        break;
                     focus_control(dialog, next_tab_stop(dialog, focus, GetKeyState(VK_SHIFT) < 0));
                     return TRUE;
                 case VK_LEFT:
                 case VK_UP:
                 case VK_RIGHT:
                 case VK_DOWN:
-                    if (code & DLGC_WANTARROWS) break;
-                    focus_control(dialog, next_in_group(m_windows, dialog, focus,
-                                                        msg->wParam == VK_LEFT || msg->wParam == VK_UP));
+                    if (code & DLGC_WANTARROWS)
+                        break;
+                    focus_control(dialog,
+                                  next_in_group(m_windows, dialog, focus,
+                                                msg->wParam == VK_LEFT || msg->wParam == VK_UP));
                     return TRUE;
                 case VK_RETURN: {
                     // A focused push button is pressed; otherwise the default button.
-                    HWND button = focus && is_push_button(focus)
-                                      ? focus
-                                      : GetDlgItem(dialog, static_cast<int>(find(dialog)->default_id));
+                    HWND button =
+                        focus && is_push_button(focus)
+                            ? focus
+                            : GetDlgItem(dialog, static_cast<int>(find(dialog)->default_id));
                     UINT id = button ? GetWindowWord(button, GWW_ID) : find(dialog)->default_id;
                     if (!button || can_take_focus(m_windows, button))
                         SendMessage(dialog, WM_COMMAND, id, MAKELPARAM(button, BN_CLICKED));
@@ -345,11 +376,14 @@ BOOL DialogManager::is_dialog_message(HWND dialog, MSG* msg) {
             break;
         }
         case WM_CHAR:
-            if (dialog_code(msg->hwnd, msg) & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) break;
-            if (handle_mnemonic(dialog, static_cast<char>(msg->wParam))) return TRUE;
+            if (dialog_code(msg->hwnd, msg) & (DLGC_WANTCHARS | DLGC_WANTALLKEYS))
+                break;
+            if (handle_mnemonic(dialog, static_cast<char>(msg->wParam)))
+                return TRUE;
             break;
         case WM_SYSCHAR:
-            if (handle_mnemonic(dialog, static_cast<char>(msg->wParam))) return TRUE;
+            if (handle_mnemonic(dialog, static_cast<char>(msg->wParam)))
+                return TRUE;
             break;
     }
     HWND focus_before = m_windows.focus();
@@ -363,13 +397,16 @@ BOOL DialogManager::is_dialog_message(HWND dialog, MSG* msg) {
 
 LRESULT DialogManager::default_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     DialogState* state = find(dialog);
-    if (!state) return DefWindowProc(dialog, message, wParam, lParam);
+    if (!state)
+        return DefWindowProc(dialog, message, wParam, lParam);
     if (state->procedure) {
         BOOL claimed = state->procedure(dialog, message, wParam, lParam);
         // A claimed message answers 0 to the system, except those whose answer is the
         // procedure's result itself.
-        if (claimed) return message == WM_INITDIALOG || message == WM_CTLCOLOR ? claimed : 0;
-        if (!(state = find(dialog))) return 0;
+        if (claimed)
+            return message == WM_INITDIALOG || message == WM_CTLCOLOR ? claimed : 0;
+        if (!(state = find(dialog)))
+            return 0;
     }
     switch (message) {
         case WM_INITDIALOG:

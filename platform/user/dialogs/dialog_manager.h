@@ -32,7 +32,7 @@ class WindowManager;
 constexpr char kDialogClass[] = "#32770";
 
 class DialogManager {
-public:
+  public:
     // Dialogs are windows of `windows`; their modal loop passes each message through `hooks`.
     DialogManager(WindowManager& windows, MessageFilterHooks& hooks)
         : m_windows(windows), m_hooks(hooks) {}
@@ -62,7 +62,7 @@ public:
     // then keeps `control` for that.
     bool keep_focus_until_activated(HWND top_level, HWND control);
 
-private:
+  private:
     DialogState& add(HWND dialog) { return m_dialogs[dialog]; }
     void remove(HWND dialog) { m_dialogs.erase(dialog); }
     void register_dialog_class();

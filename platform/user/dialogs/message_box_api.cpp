@@ -15,7 +15,7 @@ namespace {
 
 constexpr int16_t kIconId = 20;
 constexpr int16_t kTextId = 21;
-constexpr int kMargin = 12;       // pixels around and between the parts
+constexpr int kMargin = 12;  // pixels around and between the parts
 constexpr int kIconSide = 32;
 constexpr int kButtonWidth = 64;
 constexpr int kButtonHeight = 24;
@@ -23,9 +23,12 @@ constexpr int kMaxTextWidth = 400;
 
 LPCSTR icon_for(UINT type) {
     switch (type & 0xF0) {
-        case MB_ICONHAND: return reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(32513));
-        case MB_ICONEXCLAMATION: return reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(32515));
-        default: return nullptr;
+        case MB_ICONHAND:
+            return reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(32513));
+        case MB_ICONEXCLAMATION:
+            return reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(32515));
+        default:
+            return nullptr;
     }
 }
 
@@ -46,7 +49,8 @@ BOOL MessageBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 }  // namespace
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    if (owner && !IsWindow(owner)) owner = 0;
+    if (owner && !IsWindow(owner))
+        owner = 0;
     std::string body = text ? text : "";
     LPCSTR icon = icon_for(type);
 
@@ -78,13 +82,21 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     DIALOGITEM items[3];
     size_t count = 0;
     if (icon)
-        items[count++] = {"static", "", kIconId, du_x(kMargin), du_y(kMargin), du_x(kIconSide),
+        items[count++] = {"static",        "",
+                          kIconId,         du_x(kMargin),
+                          du_y(kMargin),   du_x(kIconSide),
                           du_y(kIconSide), WS_VISIBLE | SS_ICON};
     int text_top = kMargin + (top_part - text_height) / 2;
-    items[count++] = {"static", body.c_str(), kTextId, du_x(text_left), du_y(text_top),
-                      du_x(text_width), du_y(text_height), WS_VISIBLE | SS_LEFT | SS_NOPREFIX};
-    items[count++] = {"button", "OK", IDOK, du_x((client_width - kButtonWidth) / 2),
-                      du_y(button_top), du_x(kButtonWidth), du_y(kButtonHeight),
+    items[count++] = {
+        "static",       body.c_str(),     kTextId,           du_x(text_left),
+        du_y(text_top), du_x(text_width), du_y(text_height), WS_VISIBLE | SS_LEFT | SS_NOPREFIX};
+    items[count++] = {"button",
+                      "OK",
+                      IDOK,
+                      du_x((client_width - kButtonWidth) / 2),
+                      du_y(button_top),
+                      du_x(kButtonWidth),
+                      du_y(kButtonHeight),
                       WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON};
     DIALOGRESOURCE resource{0,
                             WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
@@ -99,8 +111,10 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
                             count};
     DialogManager& dialogs = Platform::current().dialogs();
     HWND dialog = dialogs.create_dialog(0, resource, owner, MessageBoxProc);
-    if (!dialog) return 0;
-    if (icon) SendDlgItemMessage(dialog, kIconId, STM_SETICON, LoadIcon(0, icon), 0);
+    if (!dialog)
+        return 0;
+    if (icon)
+        SendDlgItemMessage(dialog, kIconId, STM_SETICON, LoadIcon(0, icon), 0);
     // Centred on the screen, whoever owns it.
     RECT rect;
     GetWindowRect(dialog, &rect);

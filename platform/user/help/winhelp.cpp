@@ -9,6 +9,8 @@
 // beside it, the arrow keys, PgUp and PgDn, Home and End, and the mouse wheel.
 //
 // Sections: where help files are; the viewer window; WinHelp.
+#include "user/help/winhelp.h"
+
 #include <win16.h>
 
 #include <algorithm>
@@ -23,7 +25,6 @@
 
 #include "user/controls/controls.h"
 #include "user/help/help_file.h"
-#include "user/help/winhelp.h"
 #include "user/window_manager.h"
 
 #ifndef MORVELLE_INSTALLED_HELP_DIR
@@ -47,7 +48,8 @@ std::vector<std::filesystem::path> help_folders() {
         return {std::filesystem::path(folder)};
     std::vector<std::filesystem::path> folders;
     std::error_code failed;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", failed);
+    const std::filesystem::path executable =
+        std::filesystem::read_symlink("/proc/self/exe", failed);
     if (!failed)
         for (std::filesystem::path above = executable.parent_path();; above = above.parent_path()) {
             folders.push_back(above / "share" / "morvelle");
@@ -60,7 +62,8 @@ std::vector<std::filesystem::path> help_folders() {
 
 // The file to read, or none, with `looked_in` naming the places tried. A name with a folder is
 // used as it is.
-std::optional<std::filesystem::path> locate_help_file(std::string_view name, std::string& looked_in) {
+std::optional<std::filesystem::path> locate_help_file(std::string_view name,
+                                                      std::string& looked_in) {
     if (name.find('/') != std::string_view::npos)
         return std::filesystem::path(name);
     for (const std::filesystem::path& folder : help_folders()) {
@@ -105,7 +108,7 @@ struct Viewer {
     HWND close_button = 0;
     HWND scroll_bar = 0;
     WindowManager* windows = nullptr;  // the window manager the viewer was shown by
-    RECT title_rect{0, 0, 0, 0};  // client coordinates
+    RECT title_rect{0, 0, 0, 0};       // client coordinates
     RECT text_rect{0, 0, 0, 0};
     // Scrolling, in lines of the text font: the whole text, what the text area shows, and the
     // first line it shows. The text scrolls when it has more lines than show.
@@ -273,28 +276,43 @@ void scroll_to(HWND window, Viewer& viewer, int line) {
 // Where a scroll code takes the text; `thumb` is the scroll bar's position for its codes.
 int line_for(const Viewer& viewer, WPARAM code, int thumb) {
     switch (code) {
-        case SB_LINEUP: return viewer.top_line - 1;
-        case SB_LINEDOWN: return viewer.top_line + 1;
-        case SB_PAGEUP: return viewer.top_line - std::max(viewer.lines_shown - 1, 1);
-        case SB_PAGEDOWN: return viewer.top_line + std::max(viewer.lines_shown - 1, 1);
-        case SB_TOP: return 0;
-        case SB_BOTTOM: return viewer.last_top_line();
+        case SB_LINEUP:
+            return viewer.top_line - 1;
+        case SB_LINEDOWN:
+            return viewer.top_line + 1;
+        case SB_PAGEUP:
+            return viewer.top_line - std::max(viewer.lines_shown - 1, 1);
+        case SB_PAGEDOWN:
+            return viewer.top_line + std::max(viewer.lines_shown - 1, 1);
+        case SB_TOP:
+            return 0;
+        case SB_BOTTOM:
+            return viewer.last_top_line();
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: return thumb;
-        default: return viewer.top_line;
+        case SB_THUMBPOSITION:
+            return thumb;
+        default:
+            return viewer.top_line;
     }
 }
 
 // The keys that scroll the text, as the scroll codes they stand for; -1 for any other key.
 int scroll_code_of_key(WPARAM key) {
     switch (key) {
-        case VK_UP: return static_cast<int>(SB_LINEUP);
-        case VK_DOWN: return static_cast<int>(SB_LINEDOWN);
-        case VK_PRIOR: return static_cast<int>(SB_PAGEUP);
-        case VK_NEXT: return static_cast<int>(SB_PAGEDOWN);
-        case VK_HOME: return static_cast<int>(SB_TOP);
-        case VK_END: return static_cast<int>(SB_BOTTOM);
-        default: return -1;
+        case VK_UP:
+            return static_cast<int>(SB_LINEUP);
+        case VK_DOWN:
+            return static_cast<int>(SB_LINEDOWN);
+        case VK_PRIOR:
+            return static_cast<int>(SB_PAGEUP);
+        case VK_NEXT:
+            return static_cast<int>(SB_PAGEDOWN);
+        case VK_HOME:
+            return static_cast<int>(SB_TOP);
+        case VK_END:
+            return static_cast<int>(SB_BOTTOM);
+        default:
+            return -1;
     }
 }
 
@@ -343,7 +361,8 @@ LRESULT ViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                 scroll_to(window, *viewer, line_for(*viewer, static_cast<WPARAM>(code), 0));
             return 0;
         case WM_VSCROLL:
-            scroll_to(window, *viewer, line_for(*viewer, wParam, LOWORD(static_cast<DWORD>(lParam))));
+            scroll_to(window, *viewer,
+                      line_for(*viewer, wParam, LOWORD(static_cast<DWORD>(lParam))));
             return 0;
         case WM_COMMAND:
             // Closing waits for the loop, so the button is not destroyed inside its own click.

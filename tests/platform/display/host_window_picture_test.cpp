@@ -2,8 +2,8 @@
 // picture handed to the next run through a memory file.
 #include "display/x11window/host_window_picture.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 

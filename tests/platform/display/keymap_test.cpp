@@ -63,9 +63,9 @@ TEST(KeymapTest, TextWithoutAKeyIsTypedByPacketKeys) {
     append_text_keys("t\x1A", events);
     ASSERT_EQ(events.size(), 4u);
     const std::pair<InputEvent::Kind, char> want[] = {{InputEvent::Kind::KeyDown, 't'},
-                                                       {InputEvent::Kind::KeyUp, 0},
-                                                       {InputEvent::Kind::KeyDown, '\x1A'},
-                                                       {InputEvent::Kind::KeyUp, 0}};
+                                                      {InputEvent::Kind::KeyUp, 0},
+                                                      {InputEvent::Kind::KeyDown, '\x1A'},
+                                                      {InputEvent::Kind::KeyUp, 0}};
     for (size_t i = 0; i < events.size(); ++i) {
         EXPECT_EQ(events[i].kind, want[i].first) << i;
         EXPECT_EQ(events[i].virtual_key, 0xE7) << i;

@@ -15,10 +15,13 @@ TEST(Cp1252Test, TextsBecomeUtf8) {
         const char* utf8;
     } cases[] = {
         {"Morvelle", "Morvelle"},
-        {"Caf\xE9", "Caf\xC3\xA9"},                 // é, the same number in Latin-1
-        {"\x80 5", "\xE2\x82\xAC 5"},               // the euro sign, where the page differs
+        {"Caf\xE9", "Caf\xC3\xA9"},    // é, the same number in Latin-1
+        {"\x80 5", "\xE2\x82\xAC 5"},  // the euro sign, where the page differs
         {"\x93quoted\x94", "\xE2\x80\x9Cquoted\xE2\x80\x9D"},
-        {"a\x81" "b\x9D" "c", "abc"},               // bytes the page leaves out are dropped
+        {"a\x81"
+         "b\x9D"
+         "c",
+         "abc"},  // bytes the page leaves out are dropped
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(utf8_from_ansi(c.ansi), c.utf8) << c.ansi;
@@ -45,19 +48,19 @@ TEST(Cp1252Test, Utf8BecomesOneByteForEachCharacter) {
     } cases[] = {
         {"a", "a"},
         {"~", "~"},
-        {"\xC3\xA9", "\xE9"},      // é, the same number in Latin-1
-        {"\xC2\xA0", "\xA0"},      // no-break space
-        {"\xE2\x82\xAC", "\x80"},  // the euro sign, where code page 1252 differs from Latin-1
-        {"\xC5\x93", "\x9C"},      // œ
-        {"\xC5\xB8", "\x9F"},      // Ÿ
-        {"\xE2\x80\x94", "\x97"},  // em dash
-        {"\xC2\x81", "\x1A"},      // a control the page leaves out
-        {"\xE6\x97\xA5", "\x1A"},  // 日: not in the page
-        {"\xC5\x82", "\x1A"},      // ł, a Latin letter of another page
+        {"\xC3\xA9", "\xE9"},          // é, the same number in Latin-1
+        {"\xC2\xA0", "\xA0"},          // no-break space
+        {"\xE2\x82\xAC", "\x80"},      // the euro sign, where code page 1252 differs from Latin-1
+        {"\xC5\x93", "\x9C"},          // œ
+        {"\xC5\xB8", "\x9F"},          // Ÿ
+        {"\xE2\x80\x94", "\x97"},      // em dash
+        {"\xC2\x81", "\x1A"},          // a control the page leaves out
+        {"\xE6\x97\xA5", "\x1A"},      // 日: not in the page
+        {"\xC5\x82", "\x1A"},          // ł, a Latin letter of another page
         {"\xF0\x9F\x98\x80", "\x1A"},  // an emoji, four bytes
         {"ab", "ab"},
         {"\xC3\xA9t\xC3\xA9", "\xE9t\xE9"},  // été committed at once
-        {"e\xCC\x81", "e\x1A"},  // e and a combining accent: the accent has no place
+        {"e\xCC\x81", "e\x1A"},              // e and a combining accent: the accent has no place
         {"", ""},
         {"\xC3", "\x1A"},          // cut short
         {"\xC0\xA1", "\x1A\x1A"},  // an overlong '!', each byte refused

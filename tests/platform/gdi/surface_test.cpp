@@ -3,6 +3,7 @@
 #include "gdi/surface.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdint>
@@ -13,8 +14,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace win16::detail {
 namespace {
@@ -375,15 +374,19 @@ TEST(LastLevelCache, ReadFromTheCacheFolder) {
     };
     const Case cases[] = {
         {"three levels",
-         {{"1", "Data", "48K"}, {"1", "Instruction", "32K"}, {"2", "Unified", "1024K"},
+         {{"1", "Data", "48K"},
+          {"1", "Instruction", "32K"},
+          {"2", "Unified", "1024K"},
           {"3", "Unified", "8192K"}},
          size_t{8} << 20},
         {"an instruction cache is no data cache",
          {{"2", "Unified", "2048K"}, {"3", "Instruction", "65536K"}},
          size_t{2} << 20},
-        {"sizes in M and bare bytes", {{"2", "Unified", "1048576"}, {"3", "Unified", "16M"}},
+        {"sizes in M and bare bytes",
+         {{"2", "Unified", "1048576"}, {"3", "Unified", "16M"}},
          size_t{16} << 20},
-        {"an unreadable size is skipped", {{"3", "Unified", "lots"}, {"2", "Data", "512K"}},
+        {"an unreadable size is skipped",
+         {{"3", "Unified", "lots"}, {"2", "Data", "512K"}},
          size_t{512} << 10},
         {"none listed", {}, 0},
     };

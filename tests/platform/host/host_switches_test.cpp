@@ -53,7 +53,8 @@ TEST(HostSwitches, ReadsWhatIsTheHostsAndLeavesTheRest) {
     for (const Case& c : cases) {
         std::string line;
         for (const std::string& argument : c.arguments) line += "[" + argument + "]";
-        SCOPED_TRACE(line + " with XSCREENSAVER_WINDOW=" + (c.environment ? c.environment : "unset"));
+        SCOPED_TRACE(line +
+                     " with XSCREENSAVER_WINDOW=" + (c.environment ? c.environment : "unset"));
         HostSwitches switches = read_host_switches(c.arguments, c.environment);
         EXPECT_EQ(switches.action, c.action);
         EXPECT_EQ(switches.action == Action::Usage, !switches.problem.empty());

@@ -6,8 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -58,7 +58,8 @@ TEST_F(ProfileApi, StringFoundOrDefault) {
 TEST_F(ProfileApi, DefaultLosesTrailingBlanks) {
     write_ini("[s]\r\nk=v  \r\n");
     char buffer[16];
-    EXPECT_EQ(GetPrivateProfileString("s", "x", "  dflt  ", buffer, sizeof buffer, "control.ini"), 6);
+    EXPECT_EQ(GetPrivateProfileString("s", "x", "  dflt  ", buffer, sizeof buffer, "control.ini"),
+              6);
     EXPECT_STREQ(buffer, "  dflt");
     EXPECT_EQ(GetPrivateProfileString("s", "x", "   ", buffer, sizeof buffer, "control.ini"), 0);
     EXPECT_STREQ(buffer, "");

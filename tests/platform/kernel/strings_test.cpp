@@ -58,11 +58,11 @@ TEST(AnsiUpper, RaisesAnsiLettersInPlaceAndLeavesTheRest) {
     const Case cases[] = {
         {"secret Word 7", "SECRET WORD 7"},
         {"", ""},
-        {"`{|}~@[", "`{|}~@["},                       // neighbours of the letters stay
-        {"\xE0\xE9\xFE\xF7", "\xC0\xC9\xDE\xF7"},         // accented; the division sign stays
-        {"\x9A\x9C\x9E\xFF", "\x8A\x8C\x8E\x9F"},         // s and z with caron, oe, y diaeresis
-        {"\xDF\xB5\xAA\xBA", "\xDF\xB5\xAA\xBA"},         // no capitals of their own
-        {"\xC0\x8A", "\xC0\x8A"},                         // capitals stay capitals
+        {"`{|}~@[", "`{|}~@["},                    // neighbours of the letters stay
+        {"\xE0\xE9\xFE\xF7", "\xC0\xC9\xDE\xF7"},  // accented; the division sign stays
+        {"\x9A\x9C\x9E\xFF", "\x8A\x8C\x8E\x9F"},  // s and z with caron, oe, y diaeresis
+        {"\xDF\xB5\xAA\xBA", "\xDF\xB5\xAA\xBA"},  // no capitals of their own
+        {"\xC0\x8A", "\xC0\x8A"},                  // capitals stay capitals
     };
     for (const Case& c : cases) {
         std::string text = c.text;

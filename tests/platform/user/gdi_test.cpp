@@ -13,9 +13,12 @@ namespace {
 constexpr Pixel kDesktopWhite = 0xFFFFFF;
 
 struct GdiFixture : ::testing::Test {
-    GdiFixture() : run(HeadlessRun::Options{16, 8, 0}, plain_desktop(16, 8, kDesktopWhite)) { register_recorder(); }
+    GdiFixture() : run(HeadlessRun::Options{16, 8, 0}, plain_desktop(16, 8, kDesktopWhite)) {
+        register_recorder();
+    }
     HWND window(int x, int y, int w, int h, DWORD ex = 0) {
-        return CreateWindowEx(ex, "Recorder", "", WS_POPUP | WS_VISIBLE, x, y, w, h, 0, 0, 0, nullptr);
+        return CreateWindowEx(ex, "Recorder", "", WS_POPUP | WS_VISIBLE, x, y, w, h, 0, 0, 0,
+                              nullptr);
     }
     // The screen as rows of '#' (black) and '.' (anything else).
     std::vector<std::string> picture() {
@@ -107,12 +110,20 @@ TEST_P(LineTest, LinesLeaveOutTheirEndPoint) {
 
 INSTANTIATE_TEST_SUITE_P(
     Directions, LineTest,
-    ::testing::Values(LineCase{2, 1, 6, 1, {"................", "..####.........."}},
-                      LineCase{6, 1, 2, 1, {"................", "...####........."}},
-                      LineCase{1, 0, 1, 3, {".#..............", ".#..............", ".#..............", "................"}},
-                      LineCase{3, 3, 3, 3, {"................", "................", "................", "................"}},
-                      LineCase{-4, 0, 3, 0, {"###............."}},
-                      LineCase{12, 0, 40, 0, {"............####"}}));
+    ::testing::Values(
+        LineCase{2, 1, 6, 1, {"................", "..####.........."}},
+        LineCase{6, 1, 2, 1, {"................", "...####........."}},
+        LineCase{1,
+                 0,
+                 1,
+                 3,
+                 {".#..............", ".#..............", ".#..............", "................"}},
+        LineCase{3,
+                 3,
+                 3,
+                 3,
+                 {"................", "................", "................", "................"}},
+        LineCase{-4, 0, 3, 0, {"###............."}}, LineCase{12, 0, 40, 0, {"............####"}}));
 
 TEST_F(GdiFixture, NullBrushPaintsNothingAndPixelsOutsideAreInvalid) {
     HWND w = window(0, 0, 16, 8);

@@ -114,7 +114,8 @@ TEST(MessagesTest, VirtualClockJumpsToTheNextTimer) {
     MSG msg{};
     do {
         msg = Next();
-        if (msg.message == WM_PAINT) DispatchMessage(&msg);
+        if (msg.message == WM_PAINT)
+            DispatchMessage(&msg);
     } while (msg.message != WM_TIMER);
     EXPECT_EQ(GetTickCount(), 250u);
 }
@@ -129,7 +130,8 @@ TEST(MessagesTest, HostCanFireATimerEarly) {
     MSG msg{};
     do {
         msg = Next();
-        if (msg.message == WM_PAINT) DispatchMessage(&msg);
+        if (msg.message == WM_PAINT)
+            DispatchMessage(&msg);
     } while (msg.message != WM_TIMER);
     EXPECT_EQ(msg.wParam, 201);
     EXPECT_EQ(GetTickCount(), 0u);
@@ -139,7 +141,8 @@ TEST(MessagesTest, TimerCallbackTakesTheTick) {
     HeadlessRun run;
     static int calls = 0;
     UINT id = SetTimer(0, 0, 10, [](HWND, UINT message, UINT, DWORD) {
-        if (message == WM_TIMER) ++calls;
+        if (message == WM_TIMER)
+            ++calls;
     });
     ASSERT_NE(id, 0);
     MSG msg = Next();
@@ -209,8 +212,8 @@ TEST(MessagesTest, SecondClickInTimeIsADoubleClickForClassesThatAskForIt) {
         if (msg.message >= WM_LBUTTONDOWN && msg.message <= WM_LBUTTONDBLCLK)
             got.push_back(msg.message);
     }
-    EXPECT_EQ(got, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
-                                      WM_LBUTTONUP, WM_LBUTTONDOWN}));
+    EXPECT_EQ(got, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP,
+                                      WM_LBUTTONDOWN}));
 }
 
 TEST(MessagesTest, RegisteredMessagesShareANumberPerTextWithoutRegardToCase) {

@@ -36,7 +36,8 @@ TEST(WindowsTest, CreateSendsCreateBeforeTheWindowIsShownAndActivated) {
 TEST(WindowsTest, CreateAnsweredWithMinusOneFailsAndDestroysTheWindow) {
     HeadlessRun run;
     register_recorder([](const LoggedMessage& m) -> std::optional<LRESULT> {
-        if (m.message == WM_CREATE) return -1;
+        if (m.message == WM_CREATE)
+            return -1;
         return std::nullopt;
     });
     EXPECT_EQ(MakeWindow(WS_POPUP | WS_VISIBLE), 0);
@@ -67,11 +68,11 @@ TEST(WindowsTest, ClassNamesAndRegisteredMessagesMatchLetterCaseAsLstrcmpi) {
         const char* asked;
         bool same;
     } cases[] = {
-        {"\xC9t\xE9", "\xE9T\xC9", true},     // Été, éTÉ
-        {"\x8Cuvre", "\x9CUVRE", true},       // Œuvre, œUVRE
-        {"\x9F", "\xFF", true},               // Ÿ, ÿ
-        {"\xD7", "\xF7", false},              // ×, ÷
-        {"\xC0", "\xE1", false},              // À, á
+        {"\xC9t\xE9", "\xE9T\xC9", true},  // Été, éTÉ
+        {"\x8Cuvre", "\x9CUVRE", true},    // Œuvre, œUVRE
+        {"\x9F", "\xFF", true},            // Ÿ, ÿ
+        {"\xD7", "\xF7", false},           // ×, ÷
+        {"\xC0", "\xE1", false},           // À, á
     };
     for (const Case& c : cases) {
         HeadlessRun run;
@@ -80,7 +81,8 @@ TEST(WindowsTest, ClassNamesAndRegisteredMessagesMatchLetterCaseAsLstrcmpi) {
         window_class.lpfnWndProc = DefWindowProc;
         window_class.lpszClassName = c.registered;
         ASSERT_NE(RegisterClass(&window_class), 0);
-        EXPECT_EQ(CreateWindowEx(0, c.asked, "", WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr) != 0, c.same)
+        EXPECT_EQ(CreateWindowEx(0, c.asked, "", WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr) != 0,
+                  c.same)
             << c.asked;
         window_class.lpszClassName = c.asked;
         EXPECT_EQ(RegisterClass(&window_class) == 0, c.same) << c.asked;
@@ -93,7 +95,8 @@ TEST(WindowsTest, WindowAnsweringZeroToLosingItsCaptionKeepsTheActivation) {
     HeadlessRun run;
     HWND stubborn = 0;
     register_recorder([&](const LoggedMessage& m) -> std::optional<LRESULT> {
-        if (m.window == stubborn && m.message == WM_NCACTIVATE && m.wParam == 0) return 0;
+        if (m.window == stubborn && m.message == WM_NCACTIVATE && m.wParam == 0)
+            return 0;
         return std::nullopt;
     });
     stubborn = MakeWindow(WS_POPUP | WS_VISIBLE);
@@ -177,8 +180,8 @@ TEST(WindowsTest, FullScreenWindowThatSavesBitsLeavesTheScreenAsItWas) {
     PumpPaints();
     const Surface before = run.screen().clone();
     const int width = run.screen().width(), height = run.screen().height();
-    HWND cover = CreateWindowEx(0, "SavesBits", "", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
-                                0, 0, 0, nullptr);
+    HWND cover = CreateWindowEx(0, "SavesBits", "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, 0,
+                                0, 0, nullptr);
     ASSERT_NE(cover, 0);
     PumpPaints();
     ASSERT_FALSE(run.screen() == before);

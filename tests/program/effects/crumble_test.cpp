@@ -24,7 +24,8 @@ TEST(EffectCrumbleTest, BlocksMoveDownByHalfTheirHeightAndBlackCreepsFromTheTop)
                 r.screen.copy(x, y + (bh >> 1), bw, bh, x, y);
         }
         ASSERT_TRUE(r.screen.matches(r.run.screen())) << "tick " << tick;
-        if (tick < 60) return;
+        if (tick < 60)
+            return;
         // The top row is black by now, and nothing black came from the desktop, which has none.
         for (int x = 0; x < W; ++x) EXPECT_EQ(r.run.screen().pixel(x, 0), 0u) << x;
     });

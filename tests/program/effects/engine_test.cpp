@@ -38,7 +38,8 @@ TEST(EngineTest, SnapshotHoldsTheDesktopAsTheUserLeftIt) {
     HeadlessRun run(HeadlessRun::Options{80, 60, clock_choosing(kEffectCrumble)});
     bool checked = false;
     run.run_saver_ticks(5, [&](long tick) {
-        if (tick != 5) return;
+        if (tick != 5)
+            return;
         const Surface* snapshot = Snapshot(run);
         ASSERT_NE(snapshot, nullptr);
         EXPECT_EQ(*snapshot, run.desktop());
@@ -53,7 +54,8 @@ TEST(EngineTest, SnapshotHoldsTheDesktopAsTheUserLeftIt) {
 TEST(EngineTest, TimersRunAtTenMillisecondsAndAMinute) {
     HeadlessRun run;
     run.run_saver_ticks(3, [&](long tick) {
-        if (tick != 3) return;
+        if (tick != 3)
+            return;
         const auto* draw = run.platform().timers().find(saverWindow, kDrawTimerId);
         const auto* minute = run.platform().timers().find(saverWindow, kMinuteTimerId);
         ASSERT_NE(draw, nullptr);
@@ -70,11 +72,15 @@ TEST(EngineTest, RestartZeroStartsNoMinuteTimerAndKeepsTheFirstEffect) {
     HeadlessRun run;
     run.write_control_ini("[ScreenSaver.Morvelle]\nRestart=0\n");
     int first = -1;
-    run.run_saver_ticks(200, [&](long tick) {
-        if (tick == 1) first = currentEffect;
-        ASSERT_EQ(run.platform().timers().find(saverWindow, kMinuteTimerId), nullptr);
-        ASSERT_EQ(currentEffect, first);
-    }, /*minute_every=*/10);
+    run.run_saver_ticks(
+        200,
+        [&](long tick) {
+            if (tick == 1)
+                first = currentEffect;
+            ASSERT_EQ(run.platform().timers().find(saverWindow, kMinuteTimerId), nullptr);
+            ASSERT_EQ(currentEffect, first);
+        },
+        /*minute_every=*/10);
     EXPECT_EQ(minuteTimer, 0);
 }
 
@@ -82,7 +88,9 @@ struct RestartCase {
     const char* value;
     std::vector<int> counts;  // minuteCount after each minute tick
 };
-void PrintTo(const RestartCase& c, std::ostream* out) { *out << "Restart=" << c.value; }
+void PrintTo(const RestartCase& c, std::ostream* out) {
+    *out << "Restart=" << c.value;
+}
 
 class RestartTest : public ::testing::TestWithParam<RestartCase> {};
 
@@ -114,7 +122,8 @@ TEST(EngineTest, ChangeDrawsTheNextEffectAfterTheTicksNumbers) {
     int expected = model.next() % 7;
     int changed_to = -1;
     run.run_saver_ticks(2, {}, 1, [&] {
-        if (changed_to < 0) changed_to = currentEffect;
+        if (changed_to < 0)
+            changed_to = currentEffect;
     });
     EXPECT_EQ(changed_to, expected);
 }
@@ -135,12 +144,14 @@ TEST(EngineTest, ResetZeroKeepsTheDistortedPictureAndMakesItTheSnapshot) {
     run.write_control_ini("[ScreenSaver.Morvelle]\nReset=0\n");
     Surface before;
     int changes = 0;
-    run.run_saver_ticks(41, [&](long) { before = run.screen().clone(); }, 20, [&] {
-        ++changes;
-        EXPECT_EQ(run.screen(), before) << "the screen stays as the effect left it";
-        EXPECT_EQ(*Snapshot(run), before) << "and becomes the snapshot";
-        EXPECT_NE(before, run.desktop());
-    });
+    run.run_saver_ticks(
+        41, [&](long) { before = run.screen().clone(); }, 20,
+        [&] {
+            ++changes;
+            EXPECT_EQ(run.screen(), before) << "the screen stays as the effect left it";
+            EXPECT_EQ(*Snapshot(run), before) << "and becomes the snapshot";
+            EXPECT_NE(before, run.desktop());
+        });
     EXPECT_EQ(changes, 2);
 }
 
@@ -149,19 +160,23 @@ TEST(EngineTest, BandStripsExistExactlyWhileEffectFourRuns) {
     HeadlessRun run(HeadlessRun::Options{64, 48, clock_choosing(kEffectFallingBands)});
     auto& gdi = run.platform().gdi();
     int fours = 0;
-    run.run_saver_ticks(300, [&](long) {
-        bool four = currentEffect == kEffectFallingBands;
-        fours += four;
-        ASSERT_EQ(gdi.live_objects(), four ? 3u : 1u);
-        if (!four) return;
-        auto* horizontal = gdi.find_as<Bitmap>(bandStripH);
-        auto* vertical = gdi.find_as<Bitmap>(bandStripV);
-        ASSERT_TRUE(horizontal && vertical);
-        EXPECT_EQ(horizontal->surface.width(), 64);
-        EXPECT_EQ(horizontal->surface.height(), 3);  // 3 x (48 >> 5)
-        EXPECT_EQ(vertical->surface.width(), 6);     // 3 x (64 >> 5)
-        EXPECT_EQ(vertical->surface.height(), 48);
-    }, 1);
+    run.run_saver_ticks(
+        300,
+        [&](long) {
+            bool four = currentEffect == kEffectFallingBands;
+            fours += four;
+            ASSERT_EQ(gdi.live_objects(), four ? 3u : 1u);
+            if (!four)
+                return;
+            auto* horizontal = gdi.find_as<Bitmap>(bandStripH);
+            auto* vertical = gdi.find_as<Bitmap>(bandStripV);
+            ASSERT_TRUE(horizontal && vertical);
+            EXPECT_EQ(horizontal->surface.width(), 64);
+            EXPECT_EQ(horizontal->surface.height(), 3);  // 3 x (48 >> 5)
+            EXPECT_EQ(vertical->surface.width(), 6);     // 3 x (64 >> 5)
+            EXPECT_EQ(vertical->surface.height(), 48);
+        },
+        1);
     EXPECT_GT(fours, 0);
 }
 
@@ -196,10 +211,13 @@ TEST(EngineTest, NothingLeaksOverAHundredThousandTicks) {
     HeadlessRun run(HeadlessRun::Options{48, 36, 12345});
     auto& platform = run.platform();
     std::vector<int> seen(7);
-    run.run_saver_ticks(100000, [&](long) {
-        seen[currentEffect] = 1;
-        ASSERT_EQ(platform.gdi().live_contexts(), 0u) << "every tick releases its contexts";
-    }, 997);
+    run.run_saver_ticks(
+        100000,
+        [&](long) {
+            seen[currentEffect] = 1;
+            ASSERT_EQ(platform.gdi().live_contexts(), 0u) << "every tick releases its contexts";
+        },
+        997);
     EXPECT_EQ(platform.gdi().live_contexts(), 0u);
     EXPECT_EQ(platform.gdi().live_objects(), 0u);
     EXPECT_EQ(platform.modules().live_proc_instances(), 0);

@@ -16,8 +16,10 @@ TEST(EffectScrollTest, ScreenIsTheSnapshotShiftedWithoutASeamAtEveryTick) {
     int dir = 5, sx = 0, sy = 0;
     long checked = 0;
     r.run.run_saver_ticks(400, [&](long) {
-        if (r.random.mod(5) == 0) dir = r.random.mod(4);
-        if (dir == 5) dir = r.random.mod(4);
+        if (r.random.mod(5) == 0)
+            dir = r.random.mod(4);
+        if (dir == 5)
+            dir = r.random.mod(4);
         int steps[4][2] = {{0, 10}, {10, 0}, {0, -10}, {-10, 0}};
         sx = ((sx + steps[dir][0]) + W) % W;
         sy = ((sy + steps[dir][1]) + H) % H;

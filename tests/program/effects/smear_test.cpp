@@ -19,10 +19,14 @@ void SmearModelTick(EffectRun& r, int& x, int& y, int& dx, int& dy, bool& starte
         y = (H - 51) == 0 ? (r.random.next(), 0) : r.random.mod(H - 51);
     }
     for (int pass = 0; pass < 5; ++pass) {
-        if (x > W - 151) dx = -1;
-        if (x < 0) dx = 1;
-        if (y > H - 51) dy = -1;
-        if (y < 0) dy = 1;
+        if (x > W - 151)
+            dx = -1;
+        if (x < 0)
+            dx = 1;
+        if (y > H - 51)
+            dy = -1;
+        if (y < 0)
+            dy = 1;
         int jx = r.random.mod(4), jy = r.random.mod(4);
         r.screen.copy(x + dx + jx - 2, y + dy + jy - 2, 150, 50, x, y);
         x += 4 * dx;

@@ -12,8 +12,8 @@
 #include <ostream>
 #include <string>
 
-#include "program/password/change_password_configuration.h"
 #include "password/password.h"
+#include "program/password/change_password_configuration.h"
 #include "program/password/password_scenario.h"
 #include "resources/resource_ids.h"
 #include "settings/settings.h"

@@ -118,7 +118,8 @@ TEST(HelpHookTest, TheEntryInstallsItOnTopAndRemovesItAtTheEnd) {
     EXPECT_FALSE(hooks.remove(reinterpret_cast<FARPROC>(HELPMESSAGEFILTERHOOKFUNCTION)))
         << "removed when the entry returned";
     EXPECT_TRUE(hooks.remove(reinterpret_cast<FARPROC>(EarlierHook))) << "the earlier one stays";
-    EXPECT_EQ(run.platform().modules().live_proc_instances(), 0) << "every procedure instance was freed";
+    EXPECT_EQ(run.platform().modules().live_proc_instances(), 0)
+        << "every procedure instance was freed";
 }
 
 }  // namespace

@@ -470,9 +470,9 @@ void ExpectAnswers(Asked dialog, HWND window) {
         const BOOL answer = procedure(window, c.message, c.wParam, 0);
         flag = 0;
         const BOOL expected = c.answer == -1 ? static_cast<BOOL>(window) : c.answer;
-        EXPECT_EQ(answer, expected) << (prompt ? "prompt" : "notice") << ", message 0x" << std::hex
-                                    << c.message << " wParam 0x" << c.wParam
-                                    << (prompt ? " notice " : " dismissed ") << c.flag;
+        EXPECT_EQ(answer, expected)
+            << (prompt ? "prompt" : "notice") << ", message 0x" << std::hex << c.message
+            << " wParam 0x" << c.wParam << (prompt ? " notice " : " dismissed ") << c.flag;
     }
 }
 
@@ -551,7 +551,7 @@ TEST(UnlockPromptSequenceTest, WrongPasswordKeepsTheActivationButLetsTheNoticeHa
     Type(d.run, 100, "13");
     d.run.press(200, VK_RETURN);
     Chord(d.run, 300, {VK_MENU}, VK_TAB);  // reaches the notice, which swallows it
-    d.run.press(400, VK_RETURN);          // the notice's OK
+    d.run.press(400, VK_RETURN);           // the notice's OK
     EXPECT_EQ(d.Run(IDD_GET_PASSWORD, DLGGETPASSWORD), 0);
     HWND prompt = RecordedDialog();
     // The answer of the prompt's procedure stands in the lParam column.

@@ -1,7 +1,5 @@
 // The program's own help file: it holds what the program asks for, the viewer shows each of
 // its topics whole on the smallest screen, and every line of each can be scrolled into view.
-#include "user/help/help_file.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "support/help_screen.h"
+#include "user/help/help_file.h"
 
 using namespace morvelle::testing;
 using ::testing::HasSubstr;
@@ -100,8 +99,8 @@ std::vector<std::pair<int, int>> inked_lines(const TextInk& ink) {
          top += ink.line_height) {
         bool inked = false;
         for (int y = top; y < top + ink.line_height; ++y)
-            inked = inked || std::find(ink.rows[y].begin(), ink.rows[y].end(), true) !=
-                                 ink.rows[y].end();
+            inked = inked ||
+                    std::find(ink.rows[y].begin(), ink.rows[y].end(), true) != ink.rows[y].end();
         if (inked)
             lines.push_back({top, top + ink.line_height});
     }
@@ -123,15 +122,18 @@ TEST(ProgramHelpFileTest, EveryLineOfEachTopicCanBeBroughtIntoView) {
     const Way ways[] = {
         {"Down", [](HelpScreen& s, HWND, uint32_t at) { s.run().press(at, VK_DOWN); }},
         {"PgDn", [](HelpScreen& s, HWND, uint32_t at) { s.run().press(at, VK_NEXT); }},
-        {"wheel", [](HelpScreen& s, HWND viewer, uint32_t at) {
+        {"wheel",
+         [](HelpScreen& s, HWND viewer, uint32_t at) {
              const RECT client = client_on_screen(viewer);
              s.run().wheel(at, client.left + 20, client.top + 40, -1);
          }},
-        {"arrow of the bar", [](HelpScreen& s, HWND viewer, uint32_t at) {
+        {"arrow of the bar",
+         [](HelpScreen& s, HWND viewer, uint32_t at) {
              const RECT bar = window_rect(s.scroll_bar(viewer));
              s.click(at, bar.left + 8, bar.bottom - 4);
          }},
-        {"page of the bar", [](HelpScreen& s, HWND viewer, uint32_t at) {
+        {"page of the bar",
+         [](HelpScreen& s, HWND viewer, uint32_t at) {
              const RECT bar = window_rect(s.scroll_bar(viewer));
              s.click(at, bar.left + 8, bar.bottom - 20);
          }},

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform.h"
+#include "program/settings/config_run.h"
 #include "resources/icons.h"
 #include "resources/resource_ids.h"
-#include "program/settings/config_run.h"
 #include "settings/settings.h"
 
 using namespace morvelle::testing;

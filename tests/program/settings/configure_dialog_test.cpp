@@ -13,8 +13,8 @@
 
 #include "password/password.h"
 #include "platform.h"
-#include "resources/resource_ids.h"
 #include "program/settings/config_run.h"
+#include "resources/resource_ids.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
 #include "support/message_box_seen.h"

@@ -60,13 +60,13 @@ TEST_P(ReadOptionsTest, OptionsReadAsSixteenBitNumbers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadOptionsTest,
-    ::testing::Values(
-        ReadCase{"[ScreenSaver.Morvelle]\nPWProtected=1\nReset=0\nRestart=15\n", 1, 0, 15},
-        ReadCase{"[screensaver.morvelle]\r\n  restart = 0 \r\nRESET=5\r\n", 0, 5, 0},
-        ReadCase{"[ScreenSaver.Morvelle]\nRestart=40000\n", 0, 1, -25536},
-        ReadCase{"[ScreenSaver.Morvelle]\nRestart=abc\nReset=\n", 0, 1, 0},
-        ReadCase{"[ScreenSaver]\nRestart=9\n", 0, 1, 1},  // another section
-        ReadCase{"\x01\x02\xff garbage\n[[[\n=\n", 0, 1, 1}));
+    ::testing::Values(ReadCase{"[ScreenSaver.Morvelle]\nPWProtected=1\nReset=0\nRestart=15\n", 1, 0,
+                               15},
+                      ReadCase{"[screensaver.morvelle]\r\n  restart = 0 \r\nRESET=5\r\n", 0, 5, 0},
+                      ReadCase{"[ScreenSaver.Morvelle]\nRestart=40000\n", 0, 1, -25536},
+                      ReadCase{"[ScreenSaver.Morvelle]\nRestart=abc\nReset=\n", 0, 1, 0},
+                      ReadCase{"[ScreenSaver]\nRestart=9\n", 0, 1, 1},  // another section
+                      ReadCase{"\x01\x02\xff garbage\n[[[\n=\n", 0, 1, 1}));
 
 TEST(SaverOptionsTest, StoredValuesAreUnsignedDecimalAndReadBack) {
     HeadlessRun run;
@@ -86,12 +86,14 @@ TEST(SaverOptionsTest, StoredValuesAreUnsignedDecimalAndReadBack) {
 
 TEST(SaverOptionsTest, StoringKeepsTheRestOfTheFile) {
     HeadlessRun run;
-    run.write_control_ini("; desktop settings\r\n[ScreenSaver]\r\nPassword=XYZ\r\n\r\n"
-                          "[ScreenSaver.Morvelle]\r\nRestart=4\r\n");
+    run.write_control_ini(
+        "; desktop settings\r\n[ScreenSaver]\r\nPassword=XYZ\r\n\r\n"
+        "[ScreenSaver.Morvelle]\r\nRestart=4\r\n");
     StartAsTheEntryDoes(run);
     StoreSaverOption(saverSection, "Restart", 9);
-    EXPECT_EQ(run.read_control_ini(), "; desktop settings\r\n[ScreenSaver]\r\nPassword=XYZ\r\n\r\n"
-                                      "[ScreenSaver.Morvelle]\r\nRestart=9\r\n");
+    EXPECT_EQ(run.read_control_ini(),
+              "; desktop settings\r\n[ScreenSaver]\r\nPassword=XYZ\r\n\r\n"
+              "[ScreenSaver.Morvelle]\r\nRestart=9\r\n");
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ Outcome RunSaver(HeadlessRun& run, std::function<void(long)> each_tick = {}) {
     long ticks = 0;
     int code = run.run_saver_ticks(kTickLimit, [&](long tick) {
         ticks = tick;
-        if (each_tick) each_tick(tick);
+        if (each_tick)
+            each_tick(tick);
     });
     return {code, ticks};
 }
@@ -121,10 +122,10 @@ TEST_P(NudgeTest, ButtonPressMovesTheCursorOnePixelUpAndAside) {
 
 INSTANTIATE_TEST_SUITE_P(Corners, NudgeTest,
                          ::testing::Values(NudgeCase{10, 10, 11, 9},
-                                           NudgeCase{63, 47, 62, 46},   // bottom-right pixel
-                                           NudgeCase{63, 20, 63, 19},   // right edge: x stays put
-                                           NudgeCase{20, 47, 21, 46},   // bottom edge
-                                           NudgeCase{0, 0, 1, 0}));     // top-left: y cannot go up
+                                           NudgeCase{63, 47, 62, 46},  // bottom-right pixel
+                                           NudgeCase{63, 20, 63, 19},  // right edge: x stays put
+                                           NudgeCase{20, 47, 21, 46},  // bottom edge
+                                           NudgeCase{0, 0, 1, 0}));    // top-left: y cannot go up
 
 class ButtonTest : public ::testing::TestWithParam<int> {};
 
@@ -140,7 +141,8 @@ TEST(SaverDefaultProcTest, SwallowsTheCloseAndScreenSaveCommandsButNotOthers) {
     HeadlessRun run;
     LRESULT close_result = -1, save_result = -1, nc_result = -1;
     Outcome outcome = RunSaver(Prepared(run), [&](long tick) {
-        if (tick != 5) return;
+        if (tick != 5)
+            return;
         close_result = SendMessage(saverWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
         save_result = SendMessage(saverWindow, WM_SYSCOMMAND, SC_SCREENSAVE, 0);
         nc_result = SendMessage(saverWindow, WM_NCACTIVATE, 0, 0);
@@ -180,7 +182,8 @@ TEST(SaverDefaultProcTest, RefusedMovementRecordsANewStartAtTheNextMovement) {
     run.key_down(110, VK_ESCAPE);
     long known_after_refusal = -1;
     Outcome outcome = RunSaver(Prepared(run), [&](long tick) {
-        if (tick == 15) known_after_refusal = mouseStartKnown;
+        if (tick == 15)
+            known_after_refusal = mouseStartKnown;
     });
     EXPECT_FALSE(outcome.ended_by_input());
     EXPECT_EQ(known_after_refusal, 0);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "settings/settings.h"
 #include "program/shell/recording_configuration.h"
+#include "settings/settings.h"
 #include "shell/shell.h"
 #include "support/headless_run.h"
 
@@ -22,13 +22,13 @@ struct ModeCase {
 };
 
 const ModeCase kModeCases[] = {
-    {"/s", Mode::Saver},       {"-s", Mode::Saver},        {"s", Mode::Saver},
-    {"/S", Mode::Saver},       {"-S", Mode::Saver},        {"S", Mode::Saver},
-    {"/c", Mode::Owned},       {"-c", Mode::Owned},        {"c", Mode::Owned},
-    {"/C", Mode::Owned},       {"-C", Mode::Owned},        {"C", Mode::Owned},
-    {"", Mode::Unowned},       {"/s ", Mode::Unowned},     {" /s", Mode::Unowned},
-    {"/s /c", Mode::Unowned},  {"/c /s", Mode::Unowned},   {"/sc", Mode::Unowned},
-    {"/p 1234", Mode::Unowned}, {"/a", Mode::Unowned},     {"--s", Mode::Unowned},
+    {"/s", Mode::Saver},        {"-s", Mode::Saver},      {"s", Mode::Saver},
+    {"/S", Mode::Saver},        {"-S", Mode::Saver},      {"S", Mode::Saver},
+    {"/c", Mode::Owned},        {"-c", Mode::Owned},      {"c", Mode::Owned},
+    {"/C", Mode::Owned},        {"-C", Mode::Owned},      {"C", Mode::Owned},
+    {"", Mode::Unowned},        {"/s ", Mode::Unowned},   {" /s", Mode::Unowned},
+    {"/s /c", Mode::Unowned},   {"/c /s", Mode::Unowned}, {"/sc", Mode::Unowned},
+    {"/p 1234", Mode::Unowned}, {"/a", Mode::Unowned},    {"--s", Mode::Unowned},
 };
 
 class RunModeTest : public ::testing::TestWithParam<ModeCase> {};
@@ -71,13 +71,15 @@ TEST(SaverMainTest, SecondCopyInConfigurationModeStillConfigures) {
 }
 
 std::vector<std::pair<WORD, BOOL>> penCalls;
-void RecordPenCall(WORD flags, BOOL registering) { penCalls.push_back({flags, registering}); }
+void RecordPenCall(WORD flags, BOOL registering) {
+    penCalls.push_back({flags, registering});
+}
 
 TEST(SaverMainTest, RegistersWithThePenExtensionAndUnregistersAtTheEnd) {
     HeadlessRun run;
     auto& platform = run.platform();
-    platform.modules().set_pen_module(
-        platform.modules().add_module({{"RegisterPenApp", reinterpret_cast<FARPROC>(&RecordPenCall)}}));
+    platform.modules().set_pen_module(platform.modules().add_module(
+        {{"RegisterPenApp", reinterpret_cast<FARPROC>(&RecordPenCall)}}));
     EXPECT_EQ(run.run("/c"), 1);
     ASSERT_EQ(penCalls.size(), 2u);
     EXPECT_EQ(penCalls[0], (std::pair<WORD, BOOL>{1, 1}));
@@ -87,8 +89,8 @@ TEST(SaverMainTest, RegistersWithThePenExtensionAndUnregistersAtTheEnd) {
 TEST(SaverMainTest, PenExtensionWithoutTheEntryGetsNoCalls) {
     HeadlessRun run;
     auto& platform = run.platform();
-    platform.modules().set_pen_module(
-        platform.modules().add_module({{"SomethingElse", reinterpret_cast<FARPROC>(&RecordPenCall)}}));
+    platform.modules().set_pen_module(platform.modules().add_module(
+        {{"SomethingElse", reinterpret_cast<FARPROC>(&RecordPenCall)}}));
     EXPECT_EQ(run.run("/c"), 1);
     EXPECT_TRUE(penCalls.empty());
 }
@@ -107,7 +109,8 @@ TEST(SaverMainTest, SaverWindowIsATopmostVisiblePopupCoveringTheScreen) {
     RECT rect{};
     HWND active = 0;
     run.platform().queue().set_dispatch_observer([&](const MSG& msg) {
-        if (msg.message != WM_TIMER || style) return;
+        if (msg.message != WM_TIMER || style)
+            return;
         style = static_cast<DWORD>(GetWindowLong(msg.hwnd, GWL_STYLE));
         ex_style = static_cast<DWORD>(GetWindowLong(msg.hwnd, GWL_EXSTYLE));
         GetWindowRect(msg.hwnd, &rect);

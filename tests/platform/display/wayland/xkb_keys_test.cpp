@@ -1,10 +1,11 @@
 // Keys on Wayland get the codes they get on X11: each case is given both ways, as SDL sees
 // the key there and as xkbcommon names it here.
+#include "display/wayland/xkb_keys.h"
+
 #include <gtest/gtest.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "display/sdl/keymap.h"
-#include "display/wayland/xkb_keys.h"
 
 using namespace win16::detail;
 

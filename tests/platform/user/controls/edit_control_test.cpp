@@ -50,8 +50,13 @@ TEST(EditControlTest, KeysEditTheTextAndTheSelection) {
         {"hello", "[Right][Shift+End][Shift+Home]", "hello", {0, 1}},
         {"ab", "[End][Shift+Left]xy", "axy", {3, 3}},
         {"x", "[End][Space]y", "x y", {3, 3}},
-        {"", "a\x01\x1b\t\r\x7F" "b", "ab", {2, 2}, 5},  // control characters type nothing
-        {"", "\x1At\x1A", "t", {1, 1}, 2},  // the display's stand-in for what the page lacks
+        {"",
+         "a\x01\x1b\t\r\x7F"
+         "b",
+         "ab",
+         {2, 2},
+         5},                                     // control characters type nothing
+        {"", "\x1At\x1A", "t", {1, 1}, 2},       // the display's stand-in for what the page lacks
         {"", "\xE9t\xE9", "\xE9t\xE9", {3, 3}},  // code page 1252 letters
     };
     for (const Case& c : cases) {

@@ -21,15 +21,24 @@ const DIALOGITEM kItems[] = {
     {"static", "&Name:", -1, 4, 6, 30, 10, WS_VISIBLE | SS_LEFT | WS_GROUP},
     {"edit", "", kNameEdit, 36, 4, 80, 12, WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
     {"edit", "", kSecretEdit, 36, 20, 80, 12, WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_PASSWORD},
-    {"button", "&Check", kCheck, 4, 36, 60, 12, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX | WS_GROUP},
+    {"button", "&Check", kCheck, 4, 36, 60, 12,
+     WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX | WS_GROUP},
     {"button", "Group", kGroup, 2, 50, 150, 20, WS_VISIBLE | BS_GROUPBOX},
     {"button", "OK", IDOK, 10, 76, 40, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON | WS_GROUP},
     {"button", "Cancel", IDCANCEL, 60, 76, 40, 14, WS_VISIBLE | WS_TABSTOP},
     {"button", "&Disabled", kDisabled, 110, 76, 40, 14, WS_VISIBLE | WS_TABSTOP | WS_DISABLED},
 };
-const DIALOGRESOURCE kDialog = {kTestDialog, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-                                    20, 20, 160, 96, "Test Dialog", "MS Sans Serif", 8, kItems,
-                               sizeof kItems / sizeof kItems[0]};
+const DIALOGRESOURCE kDialog = {kTestDialog,
+                                WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                                20,
+                                20,
+                                160,
+                                96,
+                                "Test Dialog",
+                                "MS Sans Serif",
+                                8,
+                                kItems,
+                                sizeof kItems / sizeof kItems[0]};
 const DIALOGRESOURCE* const kDialogs[] = {&kDialog};
 const RESOURCEMODULE kResources = {nullptr, 0, kDialogs, 1};
 
@@ -57,12 +66,12 @@ BOOL TestDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         SetFocus(GetDlgItem(dialog, g_init_focus));
         return FALSE;
     }
-    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_INITDIALOG)
+        return TRUE;
     if (message == WM_COMMAND && HIWORD(static_cast<DWORD>(lParam)) == EN_SETFOCUS)
         g_focus_arrivals.push_back({static_cast<int16_t>(wParam), IsWindowVisible(dialog) != 0,
                                     GetActiveWindow() == dialog});
-    if (message == WM_COMMAND && g_end_on_command &&
-        (wParam == IDOK || wParam == IDCANCEL)) {
+    if (message == WM_COMMAND && g_end_on_command && (wParam == IDOK || wParam == IDCANCEL)) {
         EndDialog(dialog, wParam);
         return TRUE;
     }
@@ -74,15 +83,18 @@ BOOL TestDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 std::vector<LoggedMessage> received(std::initializer_list<UINT> only) {
     std::vector<LoggedMessage> result;
     for (const Received& r : g_received) {
-        if (std::find(only.begin(), only.end(), r.message) == only.end()) continue;
-        if (r.message == WM_COMMAND && HIWORD(static_cast<DWORD>(r.lParam)) != BN_CLICKED) continue;
+        if (std::find(only.begin(), only.end(), r.message) == only.end())
+            continue;
+        if (r.message == WM_COMMAND && HIWORD(static_cast<DWORD>(r.lParam)) != BN_CLICKED)
+            continue;
         result.push_back({0, r.message, r.wParam, r.lParam});
     }
     return result;
 }
 
 struct DialogRun {
-    explicit DialogRun(int width = 400, int height = 300) : run(HeadlessRun::Options{width, height, 0}) {
+    explicit DialogRun(int width = 400, int height = 300)
+        : run(HeadlessRun::Options{width, height, 0}) {
         instance = run.platform().modules().add_instance(kResources);
         register_recorder();
         owner = CreateWindowEx(0, "Recorder", "Owner", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
@@ -105,7 +117,8 @@ struct DialogRun {
 
 HWND Dialog() {
     for (HWND handle : win16::detail::Platform::current().windows().stacking())
-        if (win16::detail::Platform::current().dialogs().find(handle)) return handle;
+        if (win16::detail::Platform::current().dialogs().find(handle))
+            return handle;
     return 0;
 }
 
@@ -146,7 +159,8 @@ TEST(DialogTest, UnknownTemplateOrInstanceGivesMinusOne) {
 TEST(DialogTest, TabAndShiftTabWalkTheEnabledTabStopsInTemplateOrder) {
     DialogRun d;
     SetWindowsHook(WH_MSGFILTER, reinterpret_cast<FARPROC>(WatchFocus));
-    uint32_t at = d.type(100, {{VK_TAB, '\t'}, {VK_TAB, '\t'}, {VK_TAB, '\t'}, {VK_TAB, '\t'}, {VK_TAB, '\t'}});
+    uint32_t at = d.type(
+        100, {{VK_TAB, '\t'}, {VK_TAB, '\t'}, {VK_TAB, '\t'}, {VK_TAB, '\t'}, {VK_TAB, '\t'}});
     d.run.key_down(at, VK_SHIFT);
     at = d.type(at + 5, {{VK_TAB, '\t'}, {VK_TAB, '\t'}});
     d.run.key_up(at, VK_SHIFT);
@@ -282,13 +296,13 @@ TEST_P(SystemShortcutTest, ShortcutsReachTheDialogAsSystemCommands) {
     EXPECT_EQ(commands[0].wParam, c.command);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, SystemShortcutTest,
-    ::testing::Values(ShortcutCase{{VK_MENU}, VK_F4, SC_CLOSE},
-                      ShortcutCase{{VK_CONTROL}, VK_ESCAPE, SC_TASKLIST},
-                      ShortcutCase{{VK_MENU}, VK_ESCAPE, SC_NEXTWINDOW},
-                      ShortcutCase{{VK_MENU, VK_SHIFT}, VK_ESCAPE, SC_PREVWINDOW},
-                      ShortcutCase{{VK_MENU}, VK_TAB, SC_NEXTWINDOW}));
+INSTANTIATE_TEST_SUITE_P(Keys, SystemShortcutTest,
+                         ::testing::Values(ShortcutCase{{VK_MENU}, VK_F4, SC_CLOSE},
+                                           ShortcutCase{{VK_CONTROL}, VK_ESCAPE, SC_TASKLIST},
+                                           ShortcutCase{{VK_MENU}, VK_ESCAPE, SC_NEXTWINDOW},
+                                           ShortcutCase{
+                                               {VK_MENU, VK_SHIFT}, VK_ESCAPE, SC_PREVWINDOW},
+                                           ShortcutCase{{VK_MENU}, VK_TAB, SC_NEXTWINDOW}));
 
 TEST(DialogTest, AltF4Closes) {
     DialogRun d;
@@ -318,7 +332,8 @@ TEST(DialogTest, AltSpaceOpensTheSystemMenuAndItsCloseItemCloses) {
     std::vector<int> codes;
     static std::vector<int>* seen = nullptr;
     seen = &codes;
-    SetWindowsHook(WH_MSGFILTER, reinterpret_cast<FARPROC>(+[](int code, WPARAM, LPARAM) -> LRESULT {
+    SetWindowsHook(WH_MSGFILTER,
+                   reinterpret_cast<FARPROC>(+[](int code, WPARAM, LPARAM) -> LRESULT {
                        seen->push_back(code);
                        return 0;
                    }));
@@ -362,7 +377,8 @@ TEST(DialogTest, TheScreenUnderAClosedDialogComesBack) {
     d.run.key_down(100, VK_ESCAPE);
     bool changed_while_up = false;
     d.run.platform().queue().set_dispatch_observer([&](const MSG&) {
-        if (Dialog() && IsWindowVisible(Dialog())) changed_while_up = d.run.screen() != before;
+        if (Dialog() && IsWindowVisible(Dialog()))
+            changed_while_up = d.run.screen() != before;
     });
     d.run_dialog();
     EXPECT_TRUE(changed_while_up);
@@ -373,7 +389,8 @@ TEST(DialogTest, MessageBoxIsCentredAndEndsWithOk) {
     DialogRun d(640, 480);
     RECT box{};
     d.run.platform().queue().set_dispatch_observer([&](const MSG&) {
-        if (Dialog() && IsWindowVisible(Dialog())) GetWindowRect(Dialog(), &box);
+        if (Dialog() && IsWindowVisible(Dialog()))
+            GetWindowRect(Dialog(), &box);
     });
     d.run.key_down(100, VK_RETURN, '\r');
     EXPECT_EQ(MessageBox(d.owner, "First line.\n\nA second, longer line of text.", "Morvelle",
@@ -396,14 +413,20 @@ TEST(DialogTest, ItemCallsReachTheControls) {
         EXPECT_EQ(GetDlgItemText(dialog, kNameEdit, text, 3), 2);
         EXPECT_STREQ(text, "he");
         BOOL translated = TRUE;
-        struct IntCase { const char* text; UINT value; BOOL ok; BOOL is_signed; };
+        struct IntCase {
+            const char* text;
+            UINT value;
+            BOOL ok;
+            BOOL is_signed;
+        };
         for (IntCase c : {IntCase{"15", 15, TRUE, FALSE}, IntCase{"  42  ", 42, TRUE, FALSE},
                           IntCase{"", 0, FALSE, FALSE}, IntCase{"abc", 0, FALSE, FALSE},
                           IntCase{"12x", 0, FALSE, FALSE}, IntCase{"99999", 0, FALSE, FALSE},
                           IntCase{"65535", 65535, TRUE, FALSE}, IntCase{"-5", 0, FALSE, FALSE},
                           IntCase{"-5", 65531, TRUE, TRUE}}) {
             SetDlgItemText(dialog, kNameEdit, c.text);
-            EXPECT_EQ(GetDlgItemInt(dialog, kNameEdit, &translated, c.is_signed), c.value) << c.text;
+            EXPECT_EQ(GetDlgItemInt(dialog, kNameEdit, &translated, c.is_signed), c.value)
+                << c.text;
             EXPECT_EQ(translated, c.ok) << c.text;
         }
         SetDlgItemInt(dialog, kNameEdit, 65535, FALSE);

@@ -195,9 +195,9 @@ TEST(WinHelpTest, FindsHelpFilesByFolderThenEnvironmentThenBesideTheExecutable) 
     EXPECT_THAT(window_text(s.top_levels()[0]), HasSubstr("Elsewhere"));
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(WinHelp(0, "elsewhere.hlp", HELP_CONTEXT, 4), 0) << "not in $MORVELLE_HELP_DIR";
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "WinHelp: help file \"elsewhere.hlp\" not found; looked in " + s.folder().string() +
-                  "\n");
+    EXPECT_EQ(
+        ::testing::internal::GetCapturedStderr(),
+        "WinHelp: help file \"elsewhere.hlp\" not found; looked in " + s.folder().string() + "\n");
 
     // $MORVELLE_HELP_DIR is the only place looked in while it is set.
     EXPECT_EQ(WinHelp(0, "control.hlp", HELP_CONTEXT, 9000), 0);
