@@ -58,6 +58,11 @@ void BM_CopyFrame(benchmark::State& state) {
         state, baseline,
         [&] { copy_rect(destination, 0, 0, w, h, source, 0, 0, destination.bounds()); },
         source.pixel_count() * sizeof(Pixel));
+    // Whether this copy went past the cache, by the threshold this machine's cache gave.
+    state.counters["streams"] =
+        source.pixel_count() * sizeof(Pixel) >= win16::detail::streaming_copy_bytes();
+    state.counters["llc_mib"] =
+        static_cast<double>(win16::detail::streaming_copy_bytes() * 2) / (1 << 20);
 }
 
 // The whole frame within one surface, one row down and ten pixels right: the source is

@@ -8,15 +8,22 @@ every effect has been seen and grouped by effect, which the display's own figure
 with, from which the first effect follows as the saver draws it (checked against what the
 display saw: scroll changes every pixel each tick, crumble hundreds of blocks).
 
-Figures, each a ratio or a share measured in this run:
-  ticks/100      drawing ticks per second / 100 (the timer's own rate)
+Each run ends as a user ends it, with a key press (xdotool), and SIGTERM only when that fails.
+
+Figures, each measured in this run (the worst run of each group):
+  ticks/s        drawing ticks per second (the timer asks for 100)
+  frames/s       frames shown per second; FROZEN when none was shown after the first
   late>5ms       ticks more than 5 ms late, and the latest in ms
-  cpu            CPU of the saver and of the X server together, as a share of one core
+  saver, X       CPU of the saver and of the X server per tick, in units of one memcpy of a
+                 frame measured in this run at this size (so 1.0 costs one frame copy a tick)
+  cpu            CPU of both together, as a share of one core
   shown/changed  pixels presented / pixels the ticks changed
   first frame    ms from starting morvelle to its first frame on the screen, grab included
-  rss/limit      resident memory / (four frames + 40 MB)
+  peak MiB       the saver's peak resident memory, and its ratio to 16 MiB + 1.25 x (screen +
+                 snapshot)
 
     bench/e2e_speed.py --morvelle build/morvelle [--sizes 1920x1080,3840x2160]
+                       [--effects scroll,drip] [--presenters xshm] [--json out.json]
 """
 import argparse
 import collections
@@ -42,6 +49,23 @@ def peak_rss_bytes(pid):
             if line.startswith("VmHWM:"):
                 return int(line.split()[1]) * 1024
     return 0
+
+
+def memcpy_seconds(width, height):
+    """One memcpy of a frame of this size from memory, not from the cache, as the saver's
+    frames come: the fastest of many, each between buffers not touched for a while (together
+    more than any last-level cache here). A bytearray's slice assignment is a plain memcpy."""
+    size = width * height * 4
+    pairs = max(2, (256 * 2**20) // (2 * size))
+    buffers = [(memoryview(bytearray(b"\x5a" * size)), memoryview(bytearray(size)))
+               for _ in range(pairs)]
+    best = float("inf")
+    for turn in range(max(3 * pairs, 12)):
+        source, target = buffers[turn % pairs]
+        start = time.perf_counter()
+        target[:] = source
+        best = min(best, time.perf_counter() - start)
+    return best
 
 
 def start_x(width, height, workdir):
@@ -84,6 +108,21 @@ def classify(stats):
     return effect
 
 
+def end_by_input(saver, env):
+    """Ends the run with a key press, as a user would; SIGTERM when the key does not end it."""
+    subprocess.run(["xdotool", "key", "space"], env=env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    try:
+        code = saver.wait(timeout=5)
+        expected = 0
+    except subprocess.TimeoutExpired:
+        saver.send_signal(signal.SIGTERM)
+        code = saver.wait(timeout=10)
+        expected = 128 + signal.SIGTERM
+    if code != expected:
+        raise SystemExit(f"morvelle ended with {code}: {saver.stderr.read().decode()}")
+
+
 def one_run(morvelle, env, x_pid, workdir, seconds, presenter, width, height):
     stats_path = os.path.join(workdir, f"stats-{time.monotonic_ns()}.json")
     runtime = os.path.join(workdir, "runtime")
@@ -99,42 +138,51 @@ def one_run(morvelle, env, x_pid, workdir, seconds, presenter, width, height):
     time.sleep(seconds)
     saver_cpu1, x_cpu1, wall1 = cpu_seconds(saver.pid), cpu_seconds(x_pid), time.monotonic()
     rss = peak_rss_bytes(saver.pid)
-    saver.send_signal(signal.SIGTERM)
-    code = saver.wait(timeout=10)
-    if code != 128 + signal.SIGTERM:
-        raise SystemExit(f"morvelle ended with {code}: {saver.stderr.read().decode()}")
+    end_by_input(saver, env)
     with open(stats_path) as f:
         stats = json.load(f)
     span_ms = max(stats["last_tick_ms"] - stats["first_tick_ms"], 1)
+    ticks_per_s = (stats["ticks"] - 1) / (span_ms / 1000)
+    ticks_measured = max(ticks_per_s * (wall1 - wall0), 1)
+    frame = width * height * 4
     return {
         "effect": classify(stats),
         "presenter": stats["presenter"],
-        "ticks_ratio": (stats["ticks"] - 1) / (span_ms / 1000) / 100,
+        "ticks_per_s": ticks_per_s,
+        "frames_per_s": stats["frames"] / (span_ms / 1000),
+        "frozen": stats["frames"] == 0,
+        "saver_s_per_tick": (saver_cpu1 - saver_cpu0) / ticks_measured,
+        "x_s_per_tick": (x_cpu1 - x_cpu0) / ticks_measured,
+        "peak_mib": rss / 2**20,
+        "peak_ratio": rss / (16 * 2**20 + 1.25 * 2 * frame),
         "late_over_5ms": stats["late_over_5ms"],
         "most_late_ms": stats["most_late_ms"],
         "cpu_share": ((saver_cpu1 - saver_cpu0) + (x_cpu1 - x_cpu0)) / (wall1 - wall0),
         "saver_cpu_share": (saver_cpu1 - saver_cpu0) / (wall1 - wall0),
         "shown_over_changed": stats["pixels_presented"] / max(stats["pixels_changed"], 1),
         "first_frame_ms": (stats["first_frame_ns"] - started_ns) / 1e6,
-        "rss_ratio": rss / (4 * width * height * 4 + 40 * 2**20),
     }
 
 
-def report(size, results):
-    print(f"\n{size}:")
-    print(f"  {'effect':8} {'presenter':9} {'runs':>4} {'ticks/100':>9} {'late>5ms':>8} "
-          f"{'latest':>6} {'cpu':>6} {'saver':>6} {'shown/chg':>9} {'1st ms':>7} {'rss/lim':>7}")
+def report(size, frame_copy_s, results):
+    print(f"\n{size}: one memcpy of a frame {frame_copy_s * 1000:.2f} ms")
+    print(f"  {'effect':8} {'presenter':9} {'runs':>4} {'ticks/s':>7} {'frames/s':>8} "
+          f"{'late>5ms':>8} {'latest':>6} {'saver':>6} {'X':>6} {'both':>6} {'cpu':>6} "
+          f"{'shown/chg':>9} {'1st ms':>7} {'peak MiB':>8} {'/limit':>6}")
     groups = collections.defaultdict(list)
     for r in results:
         groups[(r["effect"], r["presenter"])].append(r)
     for (effect, presenter), runs in sorted(groups.items()):
         def worst(key, pick=max):
             return pick(r[key] for r in runs)
-        print(f"  {effect:8} {presenter:9} {len(runs):4d} {worst('ticks_ratio', min):9.4f} "
-              f"{worst('late_over_5ms'):8d} {worst('most_late_ms'):6d} "
-              f"{worst('cpu_share'):6.1%} {worst('saver_cpu_share'):6.1%} "
-              f"{worst('shown_over_changed'):9.3f} {worst('first_frame_ms'):7.1f} "
-              f"{worst('rss_ratio'):7.3f}")
+        frames = "FROZEN" if worst("frozen") else f"{worst('frames_per_s', min):8.1f}"
+        both = max(r["saver_copies"] + r["x_copies"] for r in runs)
+        print(f"  {effect:8} {presenter:9} {len(runs):4d} {worst('ticks_per_s', min):7.1f} "
+              f"{frames:>8} {worst('late_over_5ms'):8d} {worst('most_late_ms'):6d} "
+              f"{worst('saver_copies'):6.2f} {worst('x_copies'):6.2f} {both:6.2f} "
+              f"{worst('cpu_share'):6.1%} {worst('shown_over_changed'):9.3f} "
+              f"{worst('first_frame_ms'):7.1f} {worst('peak_mib'):8.1f} "
+              f"{worst('peak_ratio'):6.3f}")
 
 
 def main():
@@ -145,14 +193,21 @@ def main():
     parser.add_argument("--max-runs", type=int, default=30)
     parser.add_argument("--presenters", default="xshm,surface",
                         help="presenters to compare, each run over every effect")
+    parser.add_argument("--effects", default=",".join(EFFECTS),
+                        help="effects to wait for; runs go on until each has been seen")
+    parser.add_argument("--json", help="also write every run's figures here")
     args = parser.parse_args()
     morvelle = os.path.abspath(args.morvelle)
-    wanted = set(EFFECTS)
-    print("worst run of each group; cpu = saver + X server, of one core")
+    wanted = set(args.effects.split(","))
+    if not wanted <= set(EFFECTS):
+        raise SystemExit(f"effects are {','.join(EFFECTS)}")
+    print("worst run of each group; saver, X, both: CPU per tick in frame copies")
+    everything = {}
     for size in args.sizes.split(","):
         width, height = map(int, size.split("x"))
         with tempfile.TemporaryDirectory(prefix="morvelle-bench-") as workdir:
             x, env = start_x(width, height, workdir)
+            frame_copy_s = memcpy_seconds(width, height)
             results = []
             try:
                 for presenter in args.presenters.split(","):
@@ -167,7 +222,17 @@ def main():
             finally:
                 x.terminate()
                 x.wait()
-            report(size, results)
+            # The unit again after the runs, the faster of the two, since other work on the
+            # machine can only slow a copy down.
+            frame_copy_s = min(frame_copy_s, memcpy_seconds(width, height))
+            for r in results:
+                r["saver_copies"] = r["saver_s_per_tick"] / frame_copy_s
+                r["x_copies"] = r["x_s_per_tick"] / frame_copy_s
+            report(size, frame_copy_s, results)
+            everything[size] = {"frame_copy_s": frame_copy_s, "runs": results}
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump(everything, f, indent=1)
 
 
 if __name__ == "__main__":

@@ -42,6 +42,27 @@ struct InputEvent {
 // ASCII's substitute character, a control character, which no edit control takes.
 constexpr char kUntypableCharacter = 0x1A;
 
+// The character a press types where the window system reports no text: Enter, Tab,
+// Backspace and Escape, and Ctrl with a letter (Ctrl+A is 1), as WM_CHAR carries them; 0 for
+// none. `virtual_key` is the press's Windows virtual-key code.
+inline char control_character(uint16_t virtual_key, bool control) {
+    switch (virtual_key) {
+        case 0x0D:  // Enter
+            return '\r';
+        case 0x09:  // Tab
+            return '\t';
+        case 0x08:  // Backspace
+            return '\b';
+        case 0x1B:  // Escape
+            return '\x1B';
+        default:
+            break;
+    }
+    if (control && virtual_key >= 'A' && virtual_key <= 'Z')
+        return static_cast<char>(virtual_key - 'A' + 1);
+    return 0;
+}
+
 // A position on the screen, in pixels from its top-left corner.
 struct ScreenPoint {
     int x = 0;
@@ -53,6 +74,9 @@ public:
     virtual ~Display() = default;
     // The screen: its first picture is the desktop as the user left it.
     virtual Surface& screen() = 0;
+    // The desktop picture as it was before anything was drawn, when the display keeps it apart
+    // from the screen (its screen being memory the window system reads); handed over once.
+    virtual std::optional<Surface> take_desktop_picture() { return std::nullopt; }
     // Shows the changed rectangles of the screen (they may overlap); it must never hold the
     // caller back for long. What it cannot show at once it shows at a later call.
     virtual void present(const std::vector<Rect>& changed) = 0;

@@ -1,11 +1,16 @@
 // Surfaces and the two block operations every context is built on.
 #include "surface.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <new>
+#include <string>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -33,6 +38,14 @@ Surface::Surface(int width, int height)
     m_pixels = std::unique_ptr<Pixel[], FreeDeleter>(reinterpret_cast<Pixel*>(start), {block});
 }
 
+Surface Surface::over(Pixel* pixels, int width, int height) {
+    Surface surface;
+    surface.m_width = std::max(width, 0);
+    surface.m_height = std::max(height, 0);
+    surface.m_pixels = std::unique_ptr<Pixel[], FreeDeleter>(pixels, {nullptr});
+    return surface;
+}
+
 Surface Surface::clone() const {
     Surface copy(m_width, m_height);
     if (pixel_count() > 0)
@@ -51,17 +64,107 @@ constexpr size_t kStreamingDefault = size_t{16} << 20;
 constexpr size_t kStreamingLeast = size_t{4} << 20;
 constexpr size_t kStreamingMost = size_t{64} << 20;
 
+namespace {
+
+// "32768K", "8M" or "1048576", as sysfs writes a cache's size; 0 for anything else.
+size_t parse_cache_size(const std::string& text) {
+    size_t digits = 0;
+    unsigned long long value = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+        value = value * 10 + static_cast<unsigned>(text[digits] - '0');
+        if (value > (1ull << 40))
+            return 0;
+        ++digits;
+    }
+    if (digits == 0)
+        return 0;
+    const std::string unit = text.substr(digits);
+    if (unit.empty() || unit == "\n")
+        return value;
+    if (unit[0] == 'K')
+        return value << 10;
+    if (unit[0] == 'M')
+        return value << 20;
+    if (unit[0] == 'G')
+        return value << 30;
+    return 0;
+}
+
+std::string first_line(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// The last-level cache as the processor itself describes it, for when sysfs does not: Intel's
+// leaf 4 and AMD's leaf 0x8000001D list the caches in the same form.
+size_t cpuid_last_level_cache_bytes() {
+#if defined(__x86_64__) || defined(__i386__)
+    for (unsigned leaf : {4u, 0x8000001Du}) {
+        if (__get_cpuid_max(leaf & 0x80000000u, nullptr) < leaf)
+            continue;
+        size_t best = 0;
+        int best_level = 0;
+        for (unsigned index = 0; index < 16; ++index) {
+            unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+            __cpuid_count(leaf, index, eax, ebx, ecx, edx);
+            const unsigned type = eax & 0x1F;  // 0 ends the list; 2 is an instruction cache
+            if (type == 0)
+                break;
+            if (type == 2)
+                continue;
+            const int level = static_cast<int>((eax >> 5) & 0x7);
+            const size_t bytes = static_cast<size_t>((ebx >> 22) + 1) *
+                                 (((ebx >> 12) & 0x3FF) + 1) * ((ebx & 0xFFF) + 1) *
+                                 (static_cast<size_t>(ecx) + 1);
+            if (level > best_level || (level == best_level && bytes > best)) {
+                best_level = level;
+                best = bytes;
+            }
+        }
+        if (best > 0)
+            return best;
+    }
+#endif
+    return 0;
+}
+
+}  // namespace
+
+size_t last_level_cache_bytes(const std::string& cache_dir) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(cache_dir, error);
+    if (error)
+        return 0;
+    size_t best = 0;
+    int best_level = 0;
+    for (const auto& entry : entries) {
+        if (entry.path().filename().string().rfind("index", 0) != 0)
+            continue;
+        if (first_line(entry.path() / "type") == "Instruction")
+            continue;
+        const int level = std::atoi(first_line(entry.path() / "level").c_str());
+        const size_t bytes = parse_cache_size(first_line(entry.path() / "size"));
+        if (bytes == 0 || level <= 0)
+            continue;
+        if (level > best_level || (level == best_level && bytes > best)) {
+            best_level = level;
+            best = bytes;
+        }
+    }
+    return best;
+}
+
 size_t streaming_copy_bytes() {
     static const size_t bytes = [] {
-        long cache = 0;
-#if defined(_SC_LEVEL3_CACHE_SIZE)
-        cache = sysconf(_SC_LEVEL3_CACHE_SIZE);
-        if (cache <= 0)
-            cache = sysconf(_SC_LEVEL2_CACHE_SIZE);
-#endif
-        return cache > 0
-                   ? std::clamp(static_cast<size_t>(cache) / 2, kStreamingLeast, kStreamingMost)
-                   : kStreamingDefault;
+        // sysconf's figure can be the host's under a hypervisor, or not this cache at all; the
+        // caches the process runs on are listed in sysfs.
+        size_t cache = last_level_cache_bytes("/sys/devices/system/cpu/cpu0/cache");
+        if (cache == 0)
+            cache = cpuid_last_level_cache_bytes();
+        return cache > 0 ? std::clamp(cache / 2, kStreamingLeast, kStreamingMost)
+                         : kStreamingDefault;
     }();
     return bytes;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <memory>
 
 namespace win16::detail {
@@ -42,8 +43,13 @@ class Surface {
     // A new surface is black.
     Surface(int width, int height);
 
+    // A surface over pixels it does not own, such as an image the display server reads; the
+    // memory must hold width x height pixels, row after row, and outlive the surface.
+    static Surface over(Pixel* pixels, int width, int height);
+
     Surface(Surface&&) noexcept = default;
     Surface& operator=(Surface&&) noexcept = default;
+    // A copy that owns its pixels.
     Surface clone() const;
 
     int width() const { return m_width; }
@@ -61,7 +67,8 @@ class Surface {
     bool operator==(const Surface& other) const;
 
   private:
-    // The pixels start on a cache line inside a larger block from calloc; this frees the block.
+    // The pixels start on a cache line inside a larger block from calloc; this frees the block,
+    // when there is one of ours.
     struct FreeDeleter {
         void* block;
         void operator()(Pixel* p) const;
@@ -73,8 +80,12 @@ class Surface {
 
 // Copies of at least this many bytes from one surface to another bypass the cache: source and
 // destination together would not fit in it, so caching the destination would only push
-// everything else out. Half the last-level cache, found once.
+// everything else out. Half the last-level cache of this machine, found once.
 size_t streaming_copy_bytes();
+
+// The size of the last-level data (or unified) cache listed in a sysfs cache folder such as
+// /sys/devices/system/cpu/cpu0/cache; 0 when it lists none.
+size_t last_level_cache_bytes(const std::string& cache_dir);
 
 // Copies the w x h rectangle at (sx, sy) of `source` to (dx, dy) of `destination`. Only pixels
 // whose destination lies inside the destination surface and inside `clip`, and whose source lies

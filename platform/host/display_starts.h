@@ -1,6 +1,7 @@
 // How each display of the table starts, one file each, and what they share.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "gdi/surface.h"
@@ -18,10 +19,27 @@ StartedDisplay start_sdl(const DisplayStart& start);
 bool x11window_can_start(const DisplayStart& start, bool named, std::string& why_not);
 StartedDisplay start_x11window(const DisplayStart& start);
 
+// A Wayland compositor itself (platform/display/wayland): it can start where
+// $WAYLAND_DISPLAY is set.
+bool wayland_can_start(const DisplayStart& start, bool named, std::string& why_not);
+StartedDisplay start_wayland(const DisplayStart& start);
+
 // The screen in memory with no input (platform/display/headless), on the real clock: only
 // when named.
 bool headless_can_start(const DisplayStart& start, bool named, std::string& why_not);
 StartedDisplay start_headless(const DisplayStart& start);
+
+// The instance lock for a saver on a real screen; null, with one line on stderr, when there
+// is no way to check for a saver already running.
+std::unique_ptr<InstanceLock> take_saver_lock();
+
+// Behind the configuration dialog: the era's desktop colour.
+Surface plain_desktop(int width, int height);
+
+// Names the display's window, through `set_title`, after the caption of the program's first
+// unowned window with one: the dialog that the user sees first.
+void name_window_after_program(Platform& platform,
+                               std::function<void(const std::string&)> set_title);
 
 // The picture named by MORVELLE_DESKTOP, else the built-in one, at this size.
 Surface fallback_desktop(const DisplayStart& start, int width, int height);

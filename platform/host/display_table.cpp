@@ -9,10 +9,12 @@ namespace win16::detail {
 
 namespace {
 
-// In the order they are tried: a window the saver was given, the real screen; headless only
-// when named.
+// In the order they are tried: a window the saver was given, the compositor itself in a
+// Wayland session (it answers only where WAYLAND_DISPLAY is set), the real screen through SDL;
+// headless only when named.
 const DisplayBackend kDisplayBackends[] = {
     {"x11window", x11window_can_start, start_x11window},
+    {"wayland", wayland_can_start, start_wayland},
     {"sdl", sdl_can_start, start_sdl},
     {"headless", headless_can_start, start_headless},
 };

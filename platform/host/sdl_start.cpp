@@ -22,16 +22,6 @@ bool wayland_session() {
     return (session && std::strcmp(session, "wayland") == 0) || std::getenv("WAYLAND_DISPLAY");
 }
 
-// Behind the configuration dialog: the era's desktop colour.
-Surface plain_desktop(int width, int height) {
-    Surface surface(width, height);
-    const COLORREF desktop = GetSysColor(COLOR_BACKGROUND);
-    fill_rect(surface, surface.bounds(),
-              rgb_pixel(GetRValue(desktop), GetGValue(desktop), GetBValue(desktop)),
-              surface.bounds());
-    return surface;
-}
-
 // Configuration mode: a window of the program's size, unless MORVELLE_WINDOW asks for another,
 // and no desktop to read.
 std::unique_ptr<Platform> start_configuration(const DisplayStart& start, SdlDisplay*& display) {
@@ -49,19 +39,6 @@ std::unique_ptr<Platform> start_configuration(const DisplayStart& start, SdlDisp
     auto sdl = std::make_unique<SdlDisplay>(options, plain_desktop);
     display = sdl.get();
     return std::make_unique<Platform>(std::move(sdl), std::make_unique<RealClock>());
-}
-
-// The window takes the caption of the program's first unowned window with one, the dialog
-// that the user sees first; MORVELLE_WINDOW keeps the name "Morvelle", for scripts that look
-// for it.
-void name_window_after_program(Platform& platform, SdlDisplay& display) {
-    platform.windows().on_window_shown([&platform, &display, named = false](HWND handle) mutable {
-        const Window* window = platform.windows().find(handle);
-        if (named || !window || window->is_child() || window->owner || !window->has_caption())
-            return;
-        named = true;
-        display.set_title(window->text);
-    });
 }
 
 // Saver mode: the whole screen over the desktop as the user left it.
@@ -117,19 +94,15 @@ StartedDisplay start_sdl(const DisplayStart& start) {
     StartedDisplay started;
     SdlDisplay* display = nullptr;
     if (start.saver) {
-        try {
-            started.lock = take_instance_lock();
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "morvelle: no check for a saver already running: %s\n",
-                         error.what());
-        }
+        started.lock = take_saver_lock();
         started.platform = start_saver(start, display);
     } else {
         // No instance lock: it keeps a second saver away, not the saver from a user who has
         // the settings open.
         started.platform = start_configuration(start, display);
         if (!start.window_width)
-            name_window_after_program(*started.platform, *display);
+            name_window_after_program(*started.platform,
+                                      [display](const std::string& title) { display->set_title(title); });
     }
     started.present_stats = &display->stats();
     return started;

@@ -17,6 +17,9 @@ constexpr UINT kFirstRegisteredMessage = 0xC000;
 constexpr uint32_t kDoubleClickMs = 500;    // the system's double-click time
 constexpr int kDoubleClickDistance = 2;     // half the double-click rectangle, in pixels
 constexpr int kWheelLines = 3;              // lines a notch of the mouse wheel scrolls
+// A due timer lets what changed be shown first once the last present is this old, so that
+// with ticks up to 10 ms long no frame waits more than 20 ms.
+constexpr uint32_t kPresentBeforeTimerMs = 10;
 
 bool is_client_mouse_message(UINT message) {
     return message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK;
@@ -124,14 +127,24 @@ bool MessageQueue::get_message(MSG& msg, HWND filter, UINT first, UINT last, boo
             if (remove) m_last_message_position = msg.pt;
             return true;
         }
+        // A frame is never withheld behind ticks that cost more than their period, which keep
+        // a timer always due.
+        if (remove && m_screen.has_changes() &&
+            !tick_before(m_clock.now(), m_last_present + kPresentBeforeTimerMs))
+            present_changes();
         if (make_timer(msg, filter, remove)) {
             m_last_message_position = msg.pt;
             return true;
         }
-        m_screen.present();
+        present_changes();
         if (!wait) return false;
         m_display.wait_for_input(m_clock, m_timers.next_due());
     }
+}
+
+void MessageQueue::present_changes() {
+    m_last_present = m_clock.now();
+    m_screen.present();
 }
 
 LRESULT MessageQueue::dispatch(const MSG& msg) {

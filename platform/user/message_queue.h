@@ -70,6 +70,7 @@ private:
     bool take_posted(MSG& msg, HWND filter, UINT first, UINT last, bool remove);
     bool make_paint(MSG& msg, HWND filter);
     bool make_timer(MSG& msg, HWND filter, bool remove);
+    void present_changes();
     WPARAM mouse_key_flags() const;
 
     Display& m_display;
@@ -78,6 +79,7 @@ private:
     TimerTable& m_timers;
     ScreenChanges& m_screen;
 
+    uint32_t m_last_present = 0;
     std::deque<MSG> m_posted;
     bool m_quit = false;
     int m_quit_code = 0;

@@ -13,7 +13,11 @@ constexpr size_t kRecentChangesChecked = 8; // how far back a new change looks f
 }  // namespace
 
 ScreenChanges::ScreenChanges(Display& display)
-    : m_display(display), m_desktop(display.screen().clone()) {}
+    : m_display(display), m_desktop([&display] {
+          // A picture the display already holds apart from the screen needs no copy.
+          std::optional<Surface> kept = display.take_desktop_picture();
+          return kept ? std::move(*kept) : display.screen().clone();
+      }()) {}
 
 void ScreenChanges::mark(const Rect& area) {
     if (area.empty()) return;
@@ -43,7 +47,9 @@ void ScreenChanges::save_bits_under(Window& window) {
     if (window.is_child() || !(window.window_class->style & CS_SAVEBITS)) return;
     Surface& screen = m_display.screen();
     Rect area = window.rect.intersect(screen.bounds());
-    if (area.empty()) return;
+    // Under a window that covers the whole screen nothing can draw, so the windows below and
+    // the desktop paint again just what was there; a frame saved for that is never needed.
+    if (area.empty() || area == screen.bounds()) return;
     Surface saved(area.width(), area.height());
     copy_rect(saved, 0, 0, area.width(), area.height(), screen, area.left, area.top,
               saved.bounds());

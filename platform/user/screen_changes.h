@@ -23,6 +23,7 @@ public:
     void mark(const Rect& area);
     // Hands the display what changed since the last time.
     void present();
+    bool has_changes() const { return !m_changed.empty(); }
 
     // Keeps what lies under a top-level window of a CS_SAVEBITS class as it is shown.
     void save_bits_under(Window& window);

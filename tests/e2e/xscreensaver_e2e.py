@@ -9,6 +9,7 @@ switches that the host reads before the program (--help, --version).
 to grab the keyboard (rival_client.c). Self-contained: each case starts its own Xvfb.
 """
 import argparse
+import functools
 import os
 import pwd
 import re
@@ -190,38 +191,76 @@ class Saver:
         self.stderr.close()
 
 
+@functools.lru_cache
+def part_colours(picture, place):
+    """The colours of the part `place` of the picture, and black."""
+    return frozenset(pixels(picture, place)) | {(0, 0, 0)}
+
+
 def check_made_of_its_part(x, window, place, what):
     """The window's picture, however far the effects have gone, is made of the colours of its
     own part of the desktop and black: not its own magenta background, not the built-in
     desktop, not another part of the screen (the test picture's marks lie in different parts)."""
-    allowed = set(pixels(x.picture, place)) | {(0, 0, 0)}
+    allowed = part_colours(x.picture, place)
     foreign = sum(1 for p in window if p not in allowed) / len(window)
     check(foreign < 0.01, f"{what}: {foreign:.3f} of the window is not its part of the desktop "
                           f"({share_of(MAGENTA, window):.3f} magenta)")
 
 
-def first_drawn(x, place, name, timeout=4.0):
-    """The window's picture once it shows none of its own magenta background."""
+def watch_melting(x, pid, place, name, before_drawing=lambda window: False,
+                  leave_stopped=False, timeout=30.0):
+    """The saver `pid` shows the desktop and then changes it: every picture of `place` is made of
+    its part of the desktop and black, one is mostly not black, and a later one differs from it.
+    Pictures that `before_drawing` accepts, until one is mostly not black, are from before the
+    saver drew and are passed over. The saver is stopped for each screenshot and let run a moment
+    between them, since crumbling blackens a window wholly within a fraction of a second and then
+    shows no change until the next effect, while a screenshot on a loaded machine takes longer
+    than that; the moments grow once the desktop is seen, for effects that change little a tick.
+    Returns the last picture."""
     end = time.monotonic() + timeout
-    attempt = 0
-    while time.monotonic() < end:
-        window = pixels(x.screenshot(f"{name}-{attempt}"), place)
-        if share_of(MAGENTA, window) < 0.01:
-            return window
-        attempt += 1
-    raise Failure("the saver never drew in its window")
+    shown, run_for, attempt = None, 0.01, 0
+
+    def signal_saver(number):
+        try:
+            os.kill(pid, number)
+        except ProcessLookupError:
+            raise Failure(f"morvelle ended while watched ({name})") from None
+
+    try:
+        signal_saver(signal.SIGSTOP)
+        while time.monotonic() < end:
+            window = pixels(x.screenshot(f"{name}-{attempt}"), place)
+            attempt += 1
+            if shown is not None or not before_drawing(window):
+                check_made_of_its_part(x, window, place, f"{name}-{attempt - 1}")
+                if shown is None and share_of((0, 0, 0), window) < 0.5:
+                    shown = window
+                elif shown is not None and share_equal(window, shown) < 0.999:
+                    if not leave_stopped:
+                        continue_process(pid)
+                    return window
+            if shown is not None:
+                run_for = min(run_for * 2, 0.5)
+            signal_saver(signal.SIGCONT)
+            time.sleep(run_for)
+            signal_saver(signal.SIGSTOP)
+        raise Failure(f"{name}: the desktop was never shown" if shown is None
+                      else f"{name}: the frames never changed")
+    except BaseException:
+        continue_process(pid)
+        raise
 
 
-def frames_change(x, place, first, name, seconds=3.0):
-    """Whether the window's picture changes from `first` within a few seconds."""
-    end = time.monotonic() + seconds
-    attempt = 0
-    while time.monotonic() < end:
-        time.sleep(0.3)
-        if share_equal(pixels(x.screenshot(f"{name}-{attempt}"), place), first) < 0.999:
-            return True
-        attempt += 1
-    return False
+def continue_process(pid):
+    try:
+        os.kill(pid, signal.SIGCONT)
+    except ProcessLookupError:
+        pass
+
+
+def has_magenta(window):
+    """Whether the window still shows some of its own background: the saver has not drawn yet."""
+    return share_of(MAGENTA, window) >= 0.01
 
 
 # --- The cases ------------------------------------------------------------------------------
@@ -259,9 +298,7 @@ def case_preview_in_window(workdir):
         place = (200, 150, 320, 240)
         window = HostWindow(x, place, screenshot=True)
         saver = Saver(x, "-window-id", window.id)
-        drawn = first_drawn(x, place, "first")
-        check_made_of_its_part(x, drawn, place, "at first")
-        check(frames_change(x, place, drawn, "later"), "the frames never changed")
+        watch_melting(x, saver.process.pid, place, "first", before_drawing=has_magenta)
         # A second client can take the keyboard and the pointer: the saver holds neither.
         grab = x.run([RIVAL, "grab", "1"]).stdout
         check("keyboard=Success pointer=Success" in grab, f"a grab was refused: {grab!r}")
@@ -272,8 +309,7 @@ def case_preview_in_window(workdir):
         window.command("resize 400 300", "resized")
         bigger = (200, 150, 400, 300)
         # The old run drew 320x240: the new run alone covers the window's new part.
-        drawn = first_drawn(x, bigger, "resized")
-        check_made_of_its_part(x, drawn, bigger, "resized")
+        watch_melting(x, pid, bigger, "resized", before_drawing=has_magenta)
         check(our_processes(MORVELLE) == [pid], "the restart is not the same process")
 
         window.command("destroy", "destroyed")
@@ -298,10 +334,7 @@ def case_preview_reads_the_root(workdir):
         saver = Saver(x, "--window-id", str(int(window.id, 16)))
         # Before the saver draws, the window shows what is under it; what tells is that the
         # frames, which change, are made of the desktop's colours under the window.
-        time.sleep(0.2)
-        drawn = pixels(x.screenshot("first"), place)
-        check_made_of_its_part(x, drawn, place, "at first")
-        check(frames_change(x, place, drawn, "later"), "the frames never changed")
+        watch_melting(x, saver.process.pid, place, "first")
         saver.process.send_signal(signal.SIGTERM)
         code = saver.wait_exit(3)
         check(code == 0, f"SIGTERM gave {code}: {saver.errors()}")
@@ -361,30 +394,14 @@ class XScreenSaver:
         self.log.close()
 
 
-def check_hack_melts(x):
-    """The screen shows the desktop, then changes: not black, not a dialog."""
-    check(wait_for(lambda: our_processes(MORVELLE), 5), "xscreensaver did not start morvelle")
-    whole = (0, 0, WIDTH, HEIGHT)
-    desktop = pixels(x.picture)
-    # xscreensaver's window is black until the hack's first frame, and some effects take the
-    # desktop apart within a second: the hack runs a few milliseconds at a time, stopped for
-    # each screenshot, until most of the screen is the desktop; it is never anything else.
+def check_hack_melts(x, leave_stopped=False):
+    """The screen shows the desktop, then changes: not black, not a dialog. (xscreensaver's
+    window is black until the hack's first frame.) Returns the hack's process id."""
+    check(wait_for(lambda: our_processes(MORVELLE), 5, step=0.01),
+          "xscreensaver did not start morvelle")
     pid = our_processes(MORVELLE)[0]
-    best, attempt, end = 0.0, 0, time.monotonic() + 5
-    try:
-        while best < 0.6 and time.monotonic() < end:
-            os.kill(pid, signal.SIGSTOP)
-            first = pixels(x.screenshot(f"hack-first-{attempt}"))
-            check_made_of_its_part(x, first, whole, "the hack")
-            best = max(best, share_equal(first, desktop))
-            os.kill(pid, signal.SIGCONT)
-            time.sleep(0.005)
-            attempt += 1
-    finally:
-        os.kill(pid, signal.SIGCONT)
-    check(best >= 0.6, f"the screen never showed the desktop picture: at best {best:.3f}")
-    check(frames_change(x, whole, first, "hack-later"), "the picture never changed")
-    return first
+    watch_melting(x, pid, (0, 0, WIDTH, HEIGHT), "hack", leave_stopped=leave_stopped)
+    return pid
 
 
 def case_xscreensaver_runs_the_hack(workdir):
@@ -441,13 +458,17 @@ def case_xscreensaver_lock_keeps_it_running(workdir):
     try:
         daemon = XScreenSaver(x, workdir, lock=True)
         check(daemon.command("-activate").returncode == 0, "-activate failed")
-        check_hack_melts(x)
-        x.run(["xdotool", "mousemove", "300", "200", "key", "shift"])
-        time.sleep(1.0)
-        check(our_processes(MORVELLE), "morvelle ended on input under xscreensaver's lock")
-        after = pixels(x.screenshot("after-input"))
-        check(frames_change(x, (0, 0, WIDTH, HEIGHT), after, "under-lock"),
-              "the picture stopped changing under the lock")
+        # Kept stopped over the input, so that something of the desktop is left to take apart.
+        pid = check_hack_melts(x, leave_stopped=True)
+        try:
+            x.run(["xdotool", "mousemove", "300", "200", "key", "shift"])
+            time.sleep(1.0)
+            running = pid in our_processes(MORVELLE)
+        finally:
+            continue_process(pid)
+        check(running, "morvelle ended on input under xscreensaver's lock")
+        watch_melting(x, pid, (0, 0, WIDTH, HEIGHT), "under-lock")
+        check(pid in our_processes(MORVELLE), "morvelle ended under xscreensaver's lock")
     finally:
         if daemon:
             daemon.close()

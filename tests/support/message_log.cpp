@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 
 namespace morvelle::testing {
 
@@ -95,6 +96,16 @@ void expect_sequence(const std::vector<LoggedMessage>& got, const std::vector<Ex
     ADD_FAILURE_AT(file, line) << "message sequence differs\nexpected:\n"
                                << expected.str() << "received:\n"
                                << describe(got);
+}
+
+void register_saving_class() {
+    WNDCLASS saving{};
+    saving.style = CS_SAVEBITS;
+    saving.lpfnWndProc = DefWindowProc;
+    saving.lpszClassName = "SavesBits";
+    saving.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    if (!RegisterClass(&saving))
+        throw std::runtime_error("cannot register SavesBits");
 }
 
 }  // namespace morvelle::testing

@@ -34,6 +34,9 @@ std::string describe(const std::vector<LoggedMessage>& log);
 // Registers "Recorder", whose procedure logs every message and then hands it to
 // DefWindowProc, unless `answer` returns a result of its own.
 void register_recorder(std::function<std::optional<LRESULT>(const LoggedMessage&)> answer = {});
+// Registers "SavesBits": a CS_SAVEBITS class painted black, whose windows put back what they
+// covered, as message boxes do.
+void register_saving_class();
 
 // The messages of one window in the log, in order, without those listed in `ignored`.
 std::vector<LoggedMessage> messages_of(HWND window, std::initializer_list<UINT> ignored = {});

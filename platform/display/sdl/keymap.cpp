@@ -110,24 +110,6 @@ uint16_t virtual_key_for(SDL_Keycode key, SDL_Scancode scancode, bool num_lock) 
     return kVkUnknown;
 }
 
-char control_character(uint16_t virtual_key, bool control) {
-    switch (virtual_key) {
-        case VK_RETURN:
-            return '\r';
-        case VK_TAB:
-            return '\t';
-        case VK_BACK:
-            return '\b';
-        case VK_ESCAPE:
-            return '\x1B';
-        default:
-            break;
-    }
-    if (control && virtual_key >= 'A' && virtual_key <= 'Z')
-        return static_cast<char>(virtual_key - 'A' + 1);
-    return 0;
-}
-
 void append_text_keys(std::string_view ansi, std::deque<InputEvent>& events) {
     for (char typed : ansi) {
         events.push_back(InputEvent{InputEvent::Kind::KeyDown, kVkPacket, typed});

@@ -18,10 +18,6 @@ namespace win16::detail {
 // that Windows has no code for get 0xFF, so that they still count as input.
 uint16_t virtual_key_for(SDL_Keycode key, SDL_Scancode scancode, bool num_lock);
 
-// The character a press types where SDL reports no text: Enter, Tab, Backspace and Escape,
-// and Ctrl with a letter (Ctrl+A is 1), as WM_CHAR carries them; 0 for none.
-char control_character(uint16_t virtual_key, bool control);
-
 // The virtual key of a character typed without a key press of its own: text an input method
 // commits, or the second character of one press. Later Windows versions use the same code.
 constexpr uint16_t kVkPacket = 0xE7;

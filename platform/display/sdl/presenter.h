@@ -28,13 +28,17 @@ class Presenter {
     // Waits until the server has shown everything asked of it so far.
     virtual void finish() {}
     virtual const char* name() const = 0;
+    // The pixels the window system reads, when the screen can be drawn straight into them:
+    // then show() sends the rectangles without copying. The presenter keeps them alive.
+    virtual Pixel* shared_pixels() { return nullptr; }
 };
 
 // Copies into SDL's window surface and updates those rectangles; SDL waits for the server.
 std::unique_ptr<Presenter> make_surface_presenter(SDL_Window* window);
 
-// Copies into an X11 shared-memory image and asks the server to show it clipped to the
-// rectangles, in one request, without waiting: the server says when it has read the image.
+// Copies into an X11 shared-memory image, unless the screen is that image (shared_pixels), and
+// asks the server to show it clipped to the rectangles, in one request, without waiting: the
+// server says when it has read the image.
 // Nothing when the window is not on X11, the server lacks MIT-SHM or the pixels are not
 // 32-bit 0x00RRGGBB.
 std::unique_ptr<Presenter> make_xshm_presenter(SDL_Window* window, int width, int height);

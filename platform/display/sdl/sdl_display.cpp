@@ -28,13 +28,13 @@ namespace {
 constexpr int kDisplayLostExit = 255;     // the process's code when the X server goes away
 constexpr uint32_t kWarpEchoMs = 500;     // how long a warp's own movement may take to come back
 constexpr uint32_t kUploadMarginMs = 1;   // left free before the next tick is due
-constexpr uint64_t kStalePresentMs = 50;  // a present with no wait behind it uploads after this
+constexpr int kUnknownRefreshHz = 60;     // the frame rate when the output does not say
 constexpr uint32_t kForeignWaitMs = 100;  // the longest wait without X11's descriptor to watch
 constexpr double kSpeedWeight = 0.25;     // how much one upload moves the speed estimate
 
-uint64_t steady_ms() {
+uint64_t steady_us() {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 int64_t monotonic_ns() {
@@ -167,6 +167,16 @@ SdlDisplay::SdlDisplay(const SdlDisplayOptions& options,
         m_presenter = make_surface_presenter(m_window);
     }
     m_stats.presenter = m_presenter->name();
+    // Effects draw straight into what the window system reads, when it lets them.
+    if (Pixel* shared = m_presenter->shared_pixels()) {
+        Surface on_screen = Surface::over(shared, width, height);
+        copy_rect(on_screen, 0, 0, width, height, m_screen, 0, 0, on_screen.bounds());
+        m_desktop_picture = std::exchange(m_screen, std::move(on_screen));
+    }
+    // Frames go no faster than the output shows them.
+    SDL_DisplayMode mode;
+    int refresh = SDL_GetWindowDisplayMode(m_window, &mode) == 0 ? mode.refresh_rate : 0;
+    m_frame_interval_us = 1000000 / static_cast<uint64_t>(refresh > 0 ? refresh : kUnknownRefreshHz);
     if (!m_windowed && options.grab_input && m_x_display) {
         m_grab = std::make_unique<X11InputGrab>(m_x_display, m_x_window);
         keep_sdl_from_ungrabbing(m_x_display, m_x_window);
@@ -196,7 +206,7 @@ void SdlDisplay::show_window_once() {
     m_presenter->show(m_screen, {m_screen.bounds()});
     m_presenter->finish();
     m_stats.first_frame_ns = monotonic_ns();
-    m_last_upload_ms = steady_ms();
+    m_next_frame_us = steady_us() + m_frame_interval_us;
     take_presenter_events();
 }
 
@@ -236,12 +246,16 @@ void SdlDisplay::present(const std::vector<Rect>& changed) {
         if (covered == m_screen.pixel_count())
             ++m_stats.full_screen_presents;
     }
-    // The upload waits for the platform's next wait, which knows when the next tick is due;
-    // a caller that never waits still sees its changes after a while.
-    if (m_shown && steady_ms() - m_last_upload_ms >= kStalePresentMs) {
+    // Shown at once when a frame is due, whatever the ticks cost; else at a later present or
+    // wait, which knows when the next tick is due.
+    if (frame_due()) {
         take_presenter_events();
-        upload(static_cast<uint64_t>(m_pixels_per_ms * 2));
+        upload(UINT64_MAX);
     }
+}
+
+bool SdlDisplay::frame_due() const {
+    return m_shown && !m_pending->empty() && steady_us() >= m_next_frame_us;
 }
 
 void SdlDisplay::take_presenter_events() {
@@ -263,7 +277,11 @@ void SdlDisplay::upload(uint64_t budget_pixels) {
     // Small uploads say little about the speed of large ones.
     if (pixels >= 65536 && spent > 0)
         m_pixels_per_ms += kSpeedWeight * (pixels / spent - m_pixels_per_ms);
-    m_last_upload_ms = steady_ms();
+    // Frames keep to the output's rate on average: one that starts late (frames start only
+    // at presents and waits, once a tick) is made good by an earlier next one, but a stall is
+    // not caught up with a burst.
+    m_next_frame_us =
+        std::max(m_next_frame_us + m_frame_interval_us, steady_us() + m_frame_interval_us / 2);
     ++m_stats.frames;
     m_stats.pixels_presented += pixels;
 }
@@ -417,7 +435,7 @@ void SdlDisplay::wait_for_input(Clock& clock, std::optional<uint32_t> deadline) 
     show_window_once();
     keep_grabbing();
     take_presenter_events();
-    if (!m_presenter->busy() && !m_pending->empty()) {
+    if (!m_presenter->busy() && frame_due()) {
         uint64_t budget = UINT64_MAX;
         if (deadline) {
             int32_t left = static_cast<int32_t>(*deadline - clock.now()) -

@@ -26,6 +26,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "display/display.h"
 #include "display/sdl/pending_changes.h"
@@ -88,6 +89,9 @@ class SdlDisplay final : public Display {
     SdlDisplay& operator=(const SdlDisplay&) = delete;
 
     Surface& screen() override { return m_screen; }
+    std::optional<Surface> take_desktop_picture() override {
+        return std::exchange(m_desktop_picture, std::nullopt);
+    }
     void present(const std::vector<Rect>& changed) override;
     std::optional<InputEvent> poll_input(Clock& clock) override;
     void wait_for_input(Clock& clock, std::optional<uint32_t> deadline) override;
@@ -113,11 +117,13 @@ class SdlDisplay final : public Display {
     void cover_again();
     void take_presenter_events();
     void upload(uint64_t budget_pixels);
+    bool frame_due() const;
     std::optional<InputEvent> translate(const SDL_Event& event);
     std::optional<InputEvent> take_typed_text();
     bool is_warp_echo(int x, int y);
 
     Surface m_screen;
+    std::optional<Surface> m_desktop_picture;  // kept when the screen is the window system's
     SDL_Window* m_window = nullptr;
     _XDisplay* m_x_display = nullptr;
     unsigned long m_x_window = 0;
@@ -134,7 +140,8 @@ class SdlDisplay final : public Display {
     std::deque<InputEvent> m_typed_text;  // key events for typed text not yet delivered
     ScreenPoint m_last_pointer;
     double m_pixels_per_ms = 500000;  // how fast uploads go, learnt as they happen
-    uint64_t m_last_upload_ms = 0;
+    uint64_t m_frame_interval_us = 0;  // one frame of the output's refresh rate
+    uint64_t m_next_frame_us = 0;      // when the next frame may be sent
     PresentStats m_stats;
 };
 

@@ -44,6 +44,12 @@ class XShmPresenter final : public Presenter {
 
     bool busy() const override { return m_in_flight; }
     const char* name() const override { return "xshm"; }
+    Pixel* shared_pixels() override {
+        // Rows must lie end to end, as a surface's do.
+        if (m_image->bytes_per_line != m_image->width * 4)
+            return nullptr;
+        return reinterpret_cast<Pixel*>(m_image->data);
+    }
 
     void show(const Surface& screen, const std::vector<Rect>& boxes) override {
         if (boxes.empty())
@@ -52,8 +58,11 @@ class XShmPresenter final : public Presenter {
         clip.reserve(boxes.size());
         Rect all = boxes.front();
         const size_t stride = static_cast<size_t>(m_image->bytes_per_line);
+        // A screen drawn straight into the image needs nothing copied: the server reads what
+        // was drawn, and anything drawn while it reads is in a later frame's rectangles too.
+        const bool copy = reinterpret_cast<const char*>(screen.data()) != m_image->data;
         for (const Rect& box : boxes) {
-            for (int y = box.top; y < box.bottom; ++y)
+            for (int y = box.top; copy && y < box.bottom; ++y)
                 std::memcpy(m_image->data + y * stride + static_cast<size_t>(box.left) * 4,
                             screen.row(y) + box.left, static_cast<size_t>(box.width()) * 4);
             clip.push_back(XRectangle{static_cast<short>(box.left), static_cast<short>(box.top),

@@ -7,10 +7,14 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace win16::detail {
 namespace {
@@ -356,6 +360,55 @@ struct FillCase {
     Rect clip = kNoClip;
 };
 
+// The last-level cache is read from a sysfs cache folder as the kernel writes it: the highest
+// level that holds data, whatever the order of the entries and however the size is written.
+TEST(LastLevelCache, ReadFromTheCacheFolder) {
+    struct Entry {
+        const char* level;
+        const char* type;
+        const char* size;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Entry> entries;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {"three levels",
+         {{"1", "Data", "48K"}, {"1", "Instruction", "32K"}, {"2", "Unified", "1024K"},
+          {"3", "Unified", "8192K"}},
+         size_t{8} << 20},
+        {"an instruction cache is no data cache",
+         {{"2", "Unified", "2048K"}, {"3", "Instruction", "65536K"}},
+         size_t{2} << 20},
+        {"sizes in M and bare bytes", {{"2", "Unified", "1048576"}, {"3", "Unified", "16M"}},
+         size_t{16} << 20},
+        {"an unreadable size is skipped", {{"3", "Unified", "lots"}, {"2", "Data", "512K"}},
+         size_t{512} << 10},
+        {"none listed", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto folder = std::filesystem::temp_directory_path() /
+                            ("morvelle-cache-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        int index = 0;
+        for (const Entry& e : c.entries) {
+            const auto entry = folder / ("index" + std::to_string(index++));
+            std::filesystem::create_directory(entry);
+            std::ofstream(entry / "level") << e.level << "\n";
+            std::ofstream(entry / "type") << e.type << "\n";
+            std::ofstream(entry / "size") << e.size << "\n";
+        }
+        // Other entries of the folder (uevent, power) are no caches.
+        std::ofstream(folder / "uevent") << "\n";
+        EXPECT_EQ(last_level_cache_bytes(folder.string()), c.expected);
+        std::filesystem::remove_all(folder);
+    }
+    EXPECT_EQ(last_level_cache_bytes("/nonexistent/cache"), 0u);
+}
+
 TEST(FillRect, MatchesModel) {
     const FillCase cases[] = {
         {"whole surface", {0, 0, 10, 10}},
@@ -408,6 +461,26 @@ TEST(Surface, StartsBlackAndClonesIndependently) {
     EXPECT_FALSE(copy == surface);
     EXPECT_EQ(surface.pixel(3, 0), kBlack);
     EXPECT_EQ(copy.pixel(1, 2), 0x00FF00u);
+}
+
+// A surface over memory it does not own draws into that memory, row after row, and leaves it
+// to its owner when it goes; its clone owns a copy.
+TEST(Surface, OverOuterMemoryDrawsThereAndLeavesIt) {
+    std::vector<Pixel> memory(6 * 4, 0x123456);
+    Surface clone;
+    {
+        Surface outer = Surface::over(memory.data(), 6, 4);
+        EXPECT_EQ(outer.data(), memory.data());
+        fill_rect(outer, {1, 2, 3, 4}, 0xABCDEF, outer.bounds());
+        clone = outer.clone();
+    }
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const Pixel want = (x >= 1 && x < 3 && y >= 2) ? 0xABCDEF : 0x123456;
+            EXPECT_EQ(memory[static_cast<size_t>(y) * 6 + x], want) << x << "," << y;
+            EXPECT_EQ(clone.pixel(x, y), want);
+        }
+    EXPECT_NE(clone.data(), memory.data());
 }
 
 TEST(Surface, NegativeSizeIsEmpty) {

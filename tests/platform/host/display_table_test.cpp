@@ -3,6 +3,7 @@
 #include "host/display_table.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -97,10 +98,11 @@ TEST(DisplayTable, NamesAreFoundExactlyAndListedForTheUser) {
     EXPECT_EQ(display_names(kTable), "tests, broken, saver or window");
 }
 
-// The real table: a window the saver was given, the screen, and no silent fall back to the headless display where
-// there is no screen to reach.
+// The real table: a window the saver was given, the compositor itself in a Wayland session,
+// the screen, and no silent fall back to the headless display where there is no screen to
+// reach.
 TEST(DisplayTable, RealRunWithoutAScreenFailsRatherThanRunHeadless) {
-    EXPECT_EQ(display_names(display_backends()), "x11window, sdl or headless");
+    EXPECT_EQ(display_names(display_backends()), "x11window, wayland, sdl or headless");
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     EXPECT_EQ(failure_of(display_backends(), nullptr, saver_mode(true)),
@@ -110,6 +112,30 @@ TEST(DisplayTable, RealRunWithoutAScreenFailsRatherThanRunHeadless) {
     EXPECT_EQ(&choose_display(display_backends(), headless, saver_mode(true)), headless);
     setenv("DISPLAY", ":0", 1);
     EXPECT_STREQ(choose_display(display_backends(), nullptr, saver_mode(true)).name, "sdl");
+}
+
+// A Wayland session's variable left behind where no compositor answers (an X session started
+// from it, say) does not keep the saver from X11.
+TEST(DisplayTable, AWaylandDisplayThatDoesNotAnswerFallsThroughToX11) {
+    char runtime[] = "/tmp/morvelle-no-compositor-XXXXXX";
+    ASSERT_NE(mkdtemp(runtime), nullptr);
+    setenv("XDG_RUNTIME_DIR", runtime, 1);
+    setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+    setenv("DISPLAY", ":0", 1);
+    EXPECT_STREQ(choose_display(display_backends(), nullptr, saver_mode(true)).name, "sdl");
+    const DisplayBackend* wayland = find_display(display_backends(), "wayland");
+    ASSERT_NE(wayland, nullptr);
+    EXPECT_EQ(failure_of(display_backends(), wayland, saver_mode(true)),
+              "cannot reach the Wayland compositor at wayland-0");
+    rmdir(runtime);
+}
+
+TEST(DisplayTable, WaylandNamedWithoutACompositorSaysWhy) {
+    unsetenv("WAYLAND_DISPLAY");
+    const DisplayBackend* wayland = find_display(display_backends(), "wayland");
+    ASSERT_NE(wayland, nullptr);
+    EXPECT_EQ(failure_of(display_backends(), wayland, saver_mode(true)),
+              "no Wayland display: WAYLAND_DISPLAY is not set");
 }
 
 }  // namespace

@@ -72,6 +72,40 @@ TEST(MessagesTest, LateTimerTicksCoalesceIntoOne) {
     EXPECT_EQ(msg.time, 105u);
 }
 
+// Ticks that each cost more than their period keep a timer always due; what they draw is still
+// shown at least every 20 ms, and the ticks still come one at a time, without catching up.
+TEST(MessagesTest, TicksSlowerThanTheirPeriodDoNotWithholdFrames) {
+    HeadlessRun run;
+    run.platform().queue().set_cursor_pos(50, 50);
+    register_recorder();
+    HWND window = MakeWindow();
+    MSG paint = Next();
+    DispatchMessage(&paint);
+    static HWND drawn = 0;
+    drawn = window;
+    UINT id = SetTimer(0, 0, 10, [](HWND, UINT, UINT, DWORD) {
+        static_cast<win16::detail::VirtualClock&>(win16::detail::Platform::current().clock())
+            .advance(15);
+        HDC dc = GetDC(drawn);
+        PatBlt(dc, 0, 0, 4, 4, DSTINVERT);
+        ReleaseDC(drawn, dc);
+    });
+    ASSERT_NE(id, 0);
+    MSG first = Next();
+    ASSERT_EQ(first.message, WM_TIMER);
+    DispatchMessage(&first);
+    const int presented_before = run.display().frames_presented();
+    const uint32_t start = GetTickCount();
+    for (int tick = 0; tick < 40; ++tick) {
+        MSG msg = Next();
+        ASSERT_EQ(msg.message, WM_TIMER);
+        DispatchMessage(&msg);
+    }
+    const uint32_t spent = GetTickCount() - start;
+    EXPECT_EQ(spent, 40u * 15);
+    EXPECT_GE(run.display().frames_presented() - presented_before, static_cast<int>(spent / 20));
+}
+
 TEST(MessagesTest, VirtualClockJumpsToTheNextTimer) {
     HeadlessRun run;
     register_recorder();

@@ -157,3 +157,32 @@ TEST(WindowsTest, WindowWordsAndLongsDescribeTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+void PumpPaints() {
+    MSG msg{};
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+}
+}  // namespace
+
+// A window of a CS_SAVEBITS class that covers the whole screen keeps no picture of what it
+// covers, and the screen is made good without one: the desktop shows again and the window below
+// paints again, as they were.
+TEST(WindowsTest, FullScreenWindowThatSavesBitsLeavesTheScreenAsItWas) {
+    HeadlessRun run;
+    run.platform().queue().set_cursor_pos(50, 50);
+    register_recorder();
+    register_saving_class();
+    MakeWindow(WS_POPUP | WS_VISIBLE, 5, 5, 20, 10);
+    PumpPaints();
+    const Surface before = run.screen().clone();
+    const int width = run.screen().width(), height = run.screen().height();
+    HWND cover = CreateWindowEx(0, "SavesBits", "", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
+                                0, 0, 0, nullptr);
+    ASSERT_NE(cover, 0);
+    PumpPaints();
+    ASSERT_FALSE(run.screen() == before);
+    DestroyWindow(cover);
+    PumpPaints();
+    EXPECT_TRUE(run.screen() == before);
+}

@@ -143,13 +143,7 @@ TEST(CaretTest, EditShowsItAtTheInsertionPoint) {
 
 TEST(CaretTest, LeavesNoStrayPixelsWhenItsWindowIsPaintedOverOrCovered) {
     ControlScreen screen;
-    // A class whose windows put back what they covered, as message boxes do.
-    WNDCLASS saving{};
-    saving.style = CS_SAVEBITS;
-    saving.lpfnWndProc = DefWindowProc;
-    saving.lpszClassName = "SavesBits";
-    saving.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    ASSERT_TRUE(RegisterClass(&saving));
+    register_saving_class();
     // The parent keeps the activation, so a window shown over the edit leaves it the focus.
     register_recorder([](const LoggedMessage& m) -> std::optional<LRESULT> {
         if (m.message == WM_NCACTIVATE && m.wParam == 0)

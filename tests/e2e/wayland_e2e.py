@@ -1,0 +1,527 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the real morvelle binary on a Wayland compositor: Debian's sway running
+headless, with two outputs of different sizes, each with a known background picture.
+
+sway refuses to run as root, so under root the compositor and the saver run as the
+unprivileged test user (the one scripts/test-unprivileged makes), from copies of the programs
+in a folder of the case's own, with a private XDG_RUNTIME_DIR. Input comes from wtype (a
+virtual keyboard) and from our own virtual-pointer client; pictures from grim (screencopy).
+
+    wayland_e2e.py --morvelle PATH --pointer PATH CASE    runs one case (0 pass, 1 fail, 77 skip)
+    wayland_e2e.py --morvelle PATH --pointer PATH all     runs every case
+"""
+import argparse
+import os
+import pwd
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+TEST_USER = "morvelle-test"
+TOOLS = ["sway", "swaymsg", "swaybg", "grim", "wtype", "convert"]
+# The outputs: name, size, place in the layout, and the background's two colours (a field
+# and a block in its lower right quarter).
+OUTPUTS = [
+    ("HEADLESS-1", (640, 480), (0, 0), ((200, 0, 0), (0, 0, 200))),
+    ("HEADLESS-2", (800, 600), (640, 0), ((0, 160, 0), (220, 220, 0))),
+]
+NAVY = (0, 0, 128)  # the active caption; neither background has this colour
+# "12" stored: its encoded form, worked by hand in tests/password.
+PROTECTED_WITH_12 = "[ScreenSaver.Morvelle]\nPWProtected=1\n[ScreenSaver]\nPassword=1M\n"
+MORVELLE = POINTER = None
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_until(predicate, timeout, step=0.05):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if predicate():
+            return True
+        time.sleep(step)
+    return predicate()
+
+
+class Picture:
+    """A screenshot as RGB bytes, with its size."""
+
+    def __init__(self, path):
+        size = subprocess.run(["convert", path, "-format", "%w %h", "info:"],
+                              capture_output=True, text=True, check=True).stdout.split()
+        self.width, self.height = int(size[0]), int(size[1])
+        self.data = subprocess.run(["convert", path, "-depth", "8", "rgb:-"],
+                                   capture_output=True, check=True).stdout
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def box_pixels(self, box, step=2):
+        left, top, right, bottom = box
+        for y in range(top, bottom, step):
+            for x in range(left, right, step):
+                yield self.pixel(x, y)
+
+
+def output_box(index):
+    _, (width, height), (x, y), _ = OUTPUTS[index]
+    return (x, y, x + width, y + height)
+
+
+def share(pixels, predicate):
+    pixels = list(pixels)
+    return sum(1 for p in pixels if predicate(p)) / max(len(pixels), 1)
+
+
+class Session:
+    """A compositor's session of the test user: a folder of its own with copies of the
+    programs, a private XDG_RUNTIME_DIR and the processes started in it."""
+
+    def __init__(self):
+        self.workdir = tempfile.mkdtemp(prefix="morvelle-wayland-")
+        os.chmod(self.workdir, 0o755)
+        self.as_user = []
+        self.processes = []
+        self.log = None
+        if os.geteuid() == 0:
+            if subprocess.run(["id", "-u", TEST_USER], capture_output=True).returncode != 0:
+                subprocess.run(["useradd", "--system", "--no-create-home", "--home-dir",
+                                "/nonexistent", "--shell", "/usr/sbin/nologin", TEST_USER],
+                               check=True)
+            self.as_user = ["setpriv", f"--reuid={TEST_USER}", f"--regid={TEST_USER}",
+                            "--init-groups", "--reset-env"]
+        self.owner = pwd.getpwnam(TEST_USER) if self.as_user else pwd.getpwuid(os.geteuid())
+        self.runtime = os.path.join(self.workdir, "runtime")
+        self.config = os.path.join(self.workdir, "config")
+        self.shots = os.path.join(self.workdir, "shots")
+        for folder in (self.runtime, self.config, self.shots):
+            os.mkdir(folder, 0o700)
+            os.chown(folder, self.owner.pw_uid, self.owner.pw_gid)
+        # The programs, where the user can reach them whatever the build tree allows.
+        self.morvelle = self.install(MORVELLE)
+        self.pointer_program = self.install(POINTER)
+        self.env = {"PATH": "/usr/bin:/bin", "HOME": self.workdir,
+                    "XDG_RUNTIME_DIR": self.runtime, "MORVELLE_CONFIG_DIR": self.config}
+        self.log = open(os.path.join(self.workdir, "compositor.log"), "w")
+
+    def wait_for_socket(self, what):
+        def socket():
+            names = os.listdir(self.runtime)
+            return [n for n in names if n.startswith(what) and not n.endswith(".lock")]
+        check(wait_until(socket, 10), "the compositor did not start: " + self.compositor_log())
+        return socket()[0]
+
+    def compositor_log(self):
+        self.log.flush()
+        with open(self.log.name) as f:
+            return f.read()[-2000:]
+
+
+    def install(self, program):
+        target = os.path.join(self.workdir, os.path.basename(program))
+        shutil.copy(program, target)
+        os.chmod(target, 0o755)
+        return target
+
+    def spawn(self, command, **options):
+        options.setdefault("stdout", subprocess.DEVNULL)
+        options.setdefault("stderr", subprocess.DEVNULL)
+        env = getattr(self, "env", None)
+        process = subprocess.Popen([*self.as_user, "env", "-i", *self.env_words(env), *command],
+                                   **options)
+        self.processes.append(process)
+        return process
+
+    def env_words(self, env):
+        return [f"{k}={v}" for k, v in (env or {"XDG_RUNTIME_DIR": self.runtime,
+                                                "HOME": self.workdir,
+                                                "PATH": "/usr/bin:/bin"}).items()]
+
+    def run(self, command, check_code=True):
+        result = subprocess.run([*self.as_user, "env", "-i", *self.env_words(self.env), *command],
+                                capture_output=True, text=True, timeout=30)
+        if check_code:
+            check(result.returncode == 0, f"{command[0]} failed: {result.stderr.strip()}")
+        return result
+
+    def write_control_ini(self, text):
+        path = os.path.join(self.config, "control.ini")
+        with open(path, "w") as f:
+            f.write(text)
+        if self.as_user:
+            owner = pwd.getpwnam(TEST_USER)
+            os.chown(path, owner.pw_uid, owner.pw_gid)
+        os.chmod(path, 0o600)
+
+    def close(self):
+        # The compositor last, asked first, so that it takes its helpers (swaybg) with it.
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=3)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        if self.log:
+            self.log.close()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+
+class Sway(Session):
+    """A headless sway of its own, with the test outputs, a keyboard and a pointer."""
+
+    def __init__(self):
+        super().__init__()
+        try:
+            self.start()
+        except BaseException:
+            self.close()
+            raise
+
+    def start(self):
+        self.pictures = []
+        for index, (_, (width, height), _, (field, block)) in enumerate(OUTPUTS):
+            path = os.path.join(self.workdir, f"background-{index}.png")
+            subprocess.run(["convert", "-size", f"{width}x{height}", f"xc:rgb{field}",
+                            "-fill", f"rgb{block}", "-draw",
+                            f"rectangle {width // 2},{height // 2} {width},{height}", path],
+                           check=True)
+            os.chmod(path, 0o644)
+            self.pictures.append(path)
+        sway_config = os.path.join(self.workdir, "sway.config")
+        with open(sway_config, "w") as f:
+            f.write("# nothing but the outputs, set by the test\n")
+        os.chmod(sway_config, 0o644)
+        self.process = self.spawn(
+            ["env", "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
+             "sway", "-c", sway_config], stdout=self.log, stderr=self.log)
+        self.env["WAYLAND_DISPLAY"] = self.wait_for_socket("wayland-")
+        self.env["SWAYSOCK"] = os.path.join(self.runtime, self.wait_for_socket("sway-ipc"))
+        self.swaymsg("create_output")
+        for index, (name, (width, height), (x, y), _) in enumerate(OUTPUTS):
+            self.swaymsg("output", name, "resolution", f"{width}x{height}", "position", str(x),
+                         str(y), "bg", self.pictures[index], "fill")
+        # A keyboard and a pointer that stay, as a user's do.
+        self.keyboard = self.spawn(["wtype", "-s", "600000"])
+        self.pointer = self.spawn([self.pointer_program], stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, text=True)
+        check(self.pointer.stdout.readline().strip() == "ready", "the virtual pointer failed")
+        check(wait_until(self.desktop_shown, 10, 0.2), "the backgrounds never appeared")
+
+    def swaymsg(self, *words):
+        return self.run(["swaymsg", *words]).stdout
+
+    def screenshot(self, name):
+        path = os.path.join(self.shots, f"{name}-{time.monotonic_ns()}.png")
+        self.run(["grim", path])
+        return Picture(path)
+
+    def desktop_shown(self, picture=None):
+        """Whether every output shows its background, all but a sliver of it."""
+        picture = picture or self.screenshot("desktop")
+        for index, (_, _, _, colours) in enumerate(OUTPUTS):
+            if share(picture.box_pixels(output_box(index), 4), lambda p: p in colours) < 0.995:
+                return False
+        return True
+
+    def type(self, *words):
+        self.run(["wtype", *words])
+
+    def move_pointer(self, dx, dy):
+        self.pointer.stdin.write(f"move {dx} {dy}\n")
+        self.pointer.stdin.flush()
+        check(self.pointer.stdout.readline().strip() == "ok", "the virtual pointer failed")
+
+    def click(self):
+        self.pointer.stdin.write("click\n")
+        self.pointer.stdin.flush()
+        check(self.pointer.stdout.readline().strip() == "ok", "the virtual pointer failed")
+
+class Weston(Session):
+    """A headless weston: a compositor with neither layer shell nor screencopy."""
+
+    def __init__(self):
+        super().__init__()
+        try:
+            self.process = self.spawn(["weston", "--backend=headless-backend.so",
+                                       "--socket=wayland-weston", "--width=1024",
+                                       "--height=768", "--no-config"],
+                                      stdout=self.log, stderr=self.log)
+            self.env["WAYLAND_DISPLAY"] = self.wait_for_socket("wayland-weston")
+        except BaseException:
+            self.close()
+            raise
+
+
+class Saver:
+    def __init__(self, sway, *arguments):
+        self.sway = sway
+        self.stderr_path = os.path.join(sway.workdir, f"stderr-{time.monotonic_ns()}.txt")
+        self.stderr = open(self.stderr_path, "w")
+        self.process = sway.spawn([sway.morvelle, *arguments], stderr=self.stderr)
+
+    def wait_melting(self, before, timeout=6.0):
+        """Waits until both outputs differ from the desktop; returns the first picture that
+        shows it."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            check(self.process.poll() is None, f"the saver ended early: {self.errors()}")
+            shot = self.sway.screenshot("melting")
+            if all(share(zip(shot.box_pixels(output_box(i)), before.box_pixels(output_box(i))),
+                         lambda pair: pair[0] != pair[1]) > 0.01 for i in range(len(OUTPUTS))):
+                return shot
+            time.sleep(0.2)
+        raise Failure("the outputs never changed: no saver over them")
+
+    def wait_exit(self, timeout):
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def errors(self):
+        self.stderr.flush()
+        with open(self.stderr_path) as f:
+            return f.read().strip()
+
+
+def running_saver(sway):
+    before = sway.screenshot("before")
+    saver = Saver(sway, "/s")
+    saver.wait_melting(before)
+    return saver
+
+
+def case_wayland_outputs_melt_their_own_desktops(sway):
+    """Each output starts from its own background, read by screencopy, and melts. The effects
+    move the one screen's pixels across the outputs' borders, so what each shows is checked
+    as it starts to change: its own colours still there, and nothing that is not one of the
+    backgrounds' colours or the black of the screen outside the outputs."""
+    before = sway.screenshot("before")
+    saver = Saver(sway, "/s")
+    known = {colour for *_, colours in OUTPUTS for colour in colours} | {(0, 0, 0)}
+    first_change = {}  # output: the first picture in which it differs from the desktop
+    end = time.monotonic() + 6.0
+    while len(first_change) < len(OUTPUTS) and time.monotonic() < end:
+        check(saver.process.poll() is None, f"the saver ended early: {saver.errors()}")
+        shot = sway.screenshot("melting")
+        for index in range(len(OUTPUTS)):
+            box = output_box(index)
+            if index not in first_change and share(
+                    zip(shot.box_pixels(box), before.box_pixels(box)),
+                    lambda pair: pair[0] != pair[1]) > 0.01:
+                first_change[index] = shot
+    check(len(first_change) == len(OUTPUTS), "the outputs never changed: no saver over them")
+    for index, (name, _, _, colours) in enumerate(OUTPUTS):
+        box = output_box(index)
+        own = share(first_change[index].box_pixels(box), lambda p: p in colours)
+        check(own > 0.1, f"{name} did not start from its own desktop: {own:.2f} of it is")
+        foreign = share(first_change[index].box_pixels(box), lambda p: p not in known)
+        check(foreign < 0.02, f"{name} shows a picture of its own: {foreign:.2f} unknown colours")
+    check("cannot be read" not in saver.errors(), f"no screencopy picture: {saver.errors()}")
+    time.sleep(1.0)
+    later = sway.screenshot("later")
+    check(any(share(zip(later.box_pixels(output_box(i)), shot.box_pixels(output_box(i))),
+                    lambda pair: pair[0] != pair[1]) > 0.001 for i in range(len(OUTPUTS))),
+          "the effect stopped")
+
+
+def case_wayland_key_ends(sway):
+    """A key ends the saver with code 0, and the outputs show the desktop again."""
+    saver = running_saver(sway)
+    sway.type("a")
+    code = saver.wait_exit(3.0)
+    check(code == 0, f"a key gave exit code {code} ({saver.errors()})")
+    check(wait_until(sway.desktop_shown, 3.0, 0.2), "the desktop did not come back")
+
+
+def case_wayland_click_ends(sway):
+    """A click ends the saver with code 0."""
+    saver = running_saver(sway)
+    sway.click()
+    code = saver.wait_exit(3.0)
+    check(code == 0, f"a click gave exit code {code} ({saver.errors()})")
+
+
+def case_wayland_move_3_does_not_end_4_does(sway):
+    """Pointer moves adding up to 3 pixels from where it first was leave the saver running;
+    one more pixel ends it."""
+    saver = running_saver(sway)
+    sway.move_pointer(2, 1)
+    time.sleep(0.5)
+    check(saver.process.poll() is None, f"a move of 3 pixels ended the saver ({saver.errors()})")
+    sway.move_pointer(1, 0)
+    code = saver.wait_exit(3.0)
+    check(code == 0, f"a move of 4 pixels gave exit code {code} ({saver.errors()})")
+
+
+def case_wayland_password(sway):
+    """With a password: a key brings the prompt, a wrong one is refused, the right one ends."""
+    sway.write_control_ini(PROTECTED_WITH_12)
+    saver = running_saver(sway)
+    sway.type("a")
+    time.sleep(0.5)
+    check(saver.process.poll() is None, f"a key ended a protected saver ({saver.errors()})")
+    prompt = sway.screenshot("prompt")
+    whole = (0, 0, prompt.width, prompt.height)
+    check(share(prompt.box_pixels(whole), lambda p: p == NAVY) > 0.001, "no prompt on the screen")
+    sway.type("13")
+    sway.type("-k", "Return")
+    time.sleep(0.5)
+    check(saver.process.poll() is None, "a wrong password ended the saver")
+    sway.type("-k", "Return")  # the notice's OK
+    time.sleep(0.5)
+    check(saver.process.poll() is None, "the saver ended after the notice")
+    sway.type("a")
+    time.sleep(0.5)
+    sway.type("12")
+    sway.type("-k", "Return")
+    code = saver.wait_exit(3.0)
+    check(code == 0, f"the right password gave exit code {code} ({saver.errors()})")
+    check(wait_until(sway.desktop_shown, 3.0, 0.2), "the desktop did not come back")
+
+
+def case_wayland_swayidle_starts_the_saver(sway):
+    """swayidle with a 2-second timeout starts the saver, which a key then ends."""
+    if not shutil.which("swayidle"):
+        raise Skip("swayidle is missing")
+    before = sway.screenshot("before")
+    marker = os.path.join(sway.shots, "ended")
+    command = f"{sway.morvelle} /s; echo $? > {marker}"
+    idle = sway.spawn(["swayidle", "-w", "timeout", "2", command])
+    try:
+        start = time.monotonic()
+        melting = None
+        while time.monotonic() - start < 8 and melting is None:
+            shot = sway.screenshot("idle")
+            if share(zip(shot.box_pixels(output_box(0)), before.box_pixels(output_box(0))),
+                     lambda pair: pair[0] != pair[1]) > 0.01:
+                melting = time.monotonic() - start
+            time.sleep(0.2)
+        check(melting is not None, "swayidle did not start the saver")
+        check(melting >= 1.5, f"the saver came after {melting:.1f} s, before the timeout")
+        sway.type("a")
+        check(wait_until(lambda: os.path.exists(marker), 3.0), "the saver did not end")
+        with open(marker) as f:
+            check(f.read().strip() == "0", "the saver's exit code was not 0")
+    finally:
+        idle.kill()
+        idle.wait()
+
+
+def toplevels(sway):
+    """The windows sway shows: (name, app id, width, height) each."""
+    import json
+    found = []
+
+    def walk(node):
+        if node.get("type") in ("con", "floating_con") and node.get("pid"):
+            rect = node["rect"]
+            found.append((node.get("name"), node.get("app_id"), rect["width"], rect["height"]))
+        for child in node.get("nodes", []) + node.get("floating_nodes", []):
+            walk(child)
+    walk(json.loads(sway.swaymsg("-t", "get_tree")))
+    return found
+
+
+def case_wayland_configuration_window(sway):
+    """Configuration mode is an ordinary window, floating at its own size, with the dialog on
+    it; closing it is Cancel: nothing written, the run ends with 1."""
+    before = "[ScreenSaver.Morvelle]\nPWProtected=0\n"
+    sway.write_control_ini(before)
+    config = Saver(sway, "-C")
+    check(wait_until(lambda: toplevels(sway), 5), f"no window appeared ({config.errors()})")
+    time.sleep(0.5)
+    (name, app_id, width, height), = toplevels(sway)
+    check(app_id == "morvelle", f"the window's app id is {app_id}")
+    check(name == "Morvelle", f"the window is not named after its dialog: {name}")
+    check((width, height) != (OUTPUTS[0][1]), "the window was stretched over the output")
+    shot = sway.screenshot("configuration")
+    whole = (0, 0, shot.width, shot.height)
+    caption = share(shot.box_pixels(whole, 1), lambda p: p == NAVY) * shot.width * shot.height
+    check(caption > 1000, "no active dialog caption on the screen")
+    sway.swaymsg("[app_id=morvelle]", "kill")
+    code = config.wait_exit(3.0)
+    check(code == 1, f"closing the window ended the run with {code} ({config.errors()})")
+    with open(os.path.join(sway.config, "control.ini")) as f:
+        check(f.read() == before, "closing wrote to control.ini")
+
+
+def case_weston_without_layer_shell_shows_the_fallback(session):
+    """Without layer shell or screencopy the saver covers the output with full-screen windows
+    over the fallback picture, and says so once, rather than failing."""
+    saver = Saver(session, "/s")
+    time.sleep(2.0)
+    check(saver.process.poll() is None, f"the saver ended: {saver.errors()}")
+    lines = saver.errors().splitlines()
+    check(lines == ["morvelle: the screen cannot be read (the compositor offers no screencopy); "
+                    "showing the built-in desktop"], f"not the one line expected: {lines}")
+    check("error" not in session.compositor_log().lower(),
+          "the compositor logged an error: " + session.compositor_log())
+    saver.process.terminate()
+    check(saver.wait_exit(3.0) == 128 + 15, "SIGTERM did not end the saver cleanly")
+
+
+class Skip(Exception):
+    pass
+
+
+def run_case(name):
+    case = globals().get("case_" + name)
+    if case is None:
+        print(f"no such case: {name}", file=sys.stderr)
+        return 1
+    sway = None
+    try:
+        if name.startswith("weston_"):
+            if not shutil.which("weston"):
+                raise Skip("weston is missing")
+            sway = Weston()
+        else:
+            sway = Sway()
+        case(sway)
+        print(f"{name}: passed")
+        return 0
+    except Skip as skip:
+        print(f"{name}: skipped: {skip}")
+        return SKIP
+    except Failure as failure:
+        print(f"{name}: FAILED: {failure}")
+        return 1
+    finally:
+        if sway:
+            sway.close()
+
+
+def main():
+    global MORVELLE, POINTER
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--morvelle", required=True)
+    parser.add_argument("--pointer", required=True)
+    parser.add_argument("case")
+    args = parser.parse_args()
+    MORVELLE, POINTER = os.path.abspath(args.morvelle), os.path.abspath(args.pointer)
+    missing = [tool for tool in TOOLS if not shutil.which(tool)]
+    if missing:
+        print("skipped: missing " + ", ".join(missing))
+        return SKIP
+    names = [n[5:] for n in globals() if n.startswith("case_")] if args.case == "all" else [args.case]
+    results = [run_case(name) for name in names]
+    if any(r == 1 for r in results):
+        return 1
+    return SKIP if all(r == SKIP for r in results) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
