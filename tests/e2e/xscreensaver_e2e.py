@@ -116,6 +116,15 @@ def share_of(colour, picture):
     return sum(1 for p in picture if p == colour) / len(picture)
 
 
+def process_state(pid):
+    """The state letter of the process in /proc (R, S, T, Z...), or "gone"."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return "gone"
+
+
 def our_processes(morvelle):
     """The ids of running processes of this morvelle binary (zombies left out)."""
     found = []
@@ -125,12 +134,10 @@ def our_processes(morvelle):
         try:
             if os.readlink(f"/proc/{entry}/exe") != os.path.realpath(morvelle):
                 continue
-            with open(f"/proc/{entry}/stat") as f:
-                if f.read().rsplit(")", 1)[1].split()[0] == "Z":
-                    continue
         except OSError:
             continue
-        found.append(int(entry))
+        if process_state(int(entry)) not in ("Z", "gone"):
+            found.append(int(entry))
     return found
 
 
@@ -244,8 +251,9 @@ def watch_melting(x, pid, place, name, before_drawing=lambda window: False,
             signal_saver(signal.SIGCONT)
             time.sleep(run_for)
             signal_saver(signal.SIGSTOP)
-        raise Failure(f"{name}: the desktop was never shown" if shown is None
-                      else f"{name}: the frames never changed")
+        raise Failure((f"{name}: the desktop was never shown" if shown is None
+                       else f"{name}: the frames never changed") +
+                      f" (morvelle's state: {process_state(pid)})")
     except BaseException:
         continue_process(pid)
         raise
