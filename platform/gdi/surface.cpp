@@ -102,7 +102,8 @@ std::string first_line(const std::filesystem::path& file) {
 size_t cpuid_last_level_cache_bytes() {
 #if defined(__x86_64__) || defined(__i386__)
     for (unsigned leaf : {4u, 0x8000001Du}) {
-        if (__get_cpuid_max(leaf & 0x80000000u, nullptr) < leaf)
+        // GCC declares the highest leaf unsigned, clang int.
+        if (static_cast<unsigned>(__get_cpuid_max(leaf & 0x80000000u, nullptr)) < leaf)
             continue;
         size_t best = 0;
         int best_level = 0;
