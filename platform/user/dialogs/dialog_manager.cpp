@@ -158,6 +158,11 @@ int DialogManager::run_modal(HWND dialog, HWND owner) {
     if (!state)
         return -1;
     const bool owner_was_enabled = owner && IsWindowEnabled(owner);
+    // Disabling the owner takes the focus from it; an owner that is a dialog gets its field back
+    // when it is active again.
+    DialogState* outer = find(owner);
+    if (outer && m_windows.is_descendant(m_windows.focus(), owner))
+        outer->saved_focus = m_windows.focus();
     if (owner_was_enabled)
         EnableWindow(owner, FALSE);
     if (!state->ended && !IsWindowVisible(dialog))

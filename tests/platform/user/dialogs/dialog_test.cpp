@@ -225,6 +225,30 @@ TEST(DialogTest, TheOwnerIsDisabledWhileTheDialogRunsAndActiveAgainAfter) {
     EXPECT_EQ(Dialog(), 0);
 }
 
+// A dialog opened over another dialog: when it ends, the outer dialog's focus is back on the
+// field it was on, not on its first field.
+TEST(DialogTest, TheOuterDialogsFocusComesBackAfterANestedDialog) {
+    DialogRun d;
+    HWND outer = 0;
+    int focus_before = 0, focus_after = 0;
+    int nested_result = 0;
+    uint32_t at = d.type(100, {{VK_TAB, 0}});
+    At(d.run, at + 10, [&] {
+        outer = Dialog();
+        focus_before = GetWindowWord(GetFocus(), GWW_ID);
+        nested_result = DialogBox(d.instance,
+                                  reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(kTestDialog)),
+                                  outer, reinterpret_cast<FARPROC>(TestDialogProc));
+        focus_after = GetWindowWord(GetFocus(), GWW_ID);
+    });
+    At(d.run, at + 50, [&] { EndDialog(Dialog(), 7); });
+    At(d.run, at + 100, [&] { EndDialog(outer, 5); });
+    EXPECT_EQ(d.run_dialog(), 5);
+    EXPECT_EQ(nested_result, 7);
+    EXPECT_EQ(focus_before, kSecretEdit);
+    EXPECT_EQ(focus_after, kSecretEdit);
+}
+
 // A dialog that places its own focus while it is initialised, still hidden: its field gains the
 // focus only once the dialog is on screen and has taken the activation from its owner, whether
 // the platform focuses the first tab stop or the procedure a field of its own choosing.
