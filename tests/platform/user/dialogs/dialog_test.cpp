@@ -236,9 +236,9 @@ TEST(DialogTest, TheOuterDialogsFocusComesBackAfterANestedDialog) {
     At(d.run, at + 10, [&] {
         outer = Dialog();
         focus_before = GetWindowWord(GetFocus(), GWW_ID);
-        nested_result = DialogBox(d.instance,
-                                  reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(kTestDialog)),
-                                  outer, reinterpret_cast<FARPROC>(TestDialogProc));
+        nested_result =
+            DialogBox(d.instance, reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(kTestDialog)),
+                      outer, reinterpret_cast<FARPROC>(TestDialogProc));
         focus_after = GetWindowWord(GetFocus(), GWW_ID);
     });
     At(d.run, at + 50, [&] { EndDialog(Dialog(), 7); });
