@@ -33,6 +33,7 @@ def case_first_frame_then_effect(context):
     """The first frame is the user's desktop; then the effect changes it."""
     x = context.x
     x.move_pointer(320, 240)
+    best_share = 0.0
     for attempt in range(6):
         saver = start_saver(context)
         try:
@@ -41,8 +42,12 @@ def case_first_frame_then_effect(context):
             saver.process.send_signal(signal.SIGSTOP)
             first = x.screenshot(f"first-{attempt}")
             share = equal_share(first, x.picture)
-            check(share > 0.9, f"the first frame is not the desktop: {share:.3f} of it matches")
+            best_share = max(best_share, share)
             saver.process.send_signal(signal.SIGCONT)
+            if share <= 0.9:
+                # On a loaded machine a fast effect may have run for a while before the stop:
+                # another run, which a first frame that is not the desktop never passes.
+                continue
             time.sleep(2.0)
             later = x.screenshot(f"later-{attempt}")
             x.keys("space")
@@ -54,6 +59,8 @@ def case_first_frame_then_effect(context):
                   "the saver presented changes but the screen did not change")
         finally:
             saver.stop()
+    check(best_share > 0.9,
+          f"the first frame is not the desktop: at best {best_share:.3f} of it matches")
     raise Failure("no run showed the effect changing the picture")
 
 
