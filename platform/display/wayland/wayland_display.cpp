@@ -294,8 +294,8 @@ struct WaylandDisplay::State {
 
 WaylandDisplay::State::~State() {
     // Every object of ours is destroyed before the connection closes, which frees only its
-    // own memory.
-    // A lock still held is left so: the compositor keeps the session locked.
+    // own memory. A session lock still held is forgotten, not given back: the compositor
+    // keeps the session locked.
     covers.clear();
     session_lock.reset();
     outputs.clear();
