@@ -40,6 +40,14 @@ Platform& Platform::current() {
     return *g_platform;
 }
 
+bool Platform::hold_session(bool held) {
+    const bool was_held = m_session_held;
+    if (held != was_held)
+        m_display->hold_session(held);
+    m_session_held = held;
+    return was_held;
+}
+
 bool Platform::installed() {
     return g_platform != nullptr;
 }

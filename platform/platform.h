@@ -52,6 +52,10 @@ class Platform {
     ModuleTable& modules() { return m_modules; }
     FarPointerTable& far_pointers() { return m_far_pointers; }
 
+    // Whether the program holds the session (SPI_SCREENSAVERRUNNING); a change is passed to the
+    // display. Returns the previous setting.
+    bool hold_session(bool held);
+
   private:
     std::unique_ptr<Display> m_display;
     std::unique_ptr<Clock> m_clock;
@@ -66,6 +70,7 @@ class Platform {
     DrawTargets m_draw_targets;
     ModuleTable m_modules;
     FarPointerTable m_far_pointers;
+    bool m_session_held = false;
 };
 
 }  // namespace win16::detail

@@ -93,6 +93,10 @@ class Display {
     virtual void beep() {}
     // Hides or shows the pointer, for SetCursor.
     virtual void show_pointer(bool /*visible*/) {}
+    // Keeps the session locked while a password-protected saver runs, where the window system
+    // can, or gives it back (SPI_SCREENSAVERRUNNING). A held session stays locked when the
+    // process dies without giving it back.
+    virtual void hold_session(bool /*held*/) {}
 };
 
 }  // namespace win16::detail

@@ -285,6 +285,10 @@ constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
 constexpr int SM_PENWINDOWS = 41;
 
+// SystemParametersInfo actions. SPI_SCREENSAVERRUNNING is a later Windows's action, taken
+// here as a platform extension: a password-protected saver says with it that it runs.
+constexpr UINT SPI_SCREENSAVERRUNNING = 97;
+
 // Stock objects.
 constexpr int WHITE_BRUSH = 0;
 constexpr int LTGRAY_BRUSH = 1;
@@ -367,6 +371,15 @@ HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
 
 int GetSystemMetrics(int index);
+
+// Reads or sets a system-wide parameter; FALSE for an action the platform does not know.
+// SPI_SCREENSAVERRUNNING with uiParam TRUE: a password-protected saver runs, and the system
+// keeps the session from being reached past it. Where the display can lock the session (a
+// Wayland compositor offering ext-session-lock) it does, so that a saver that dies or is
+// stopped by a signal leaves the session locked; elsewhere nothing changes. The hold ends with
+// uiParam FALSE or when the program's entry returns, and at no other time. pvParam, when not
+// null, receives the previous setting as a BOOL; fWinIni is not used.
+BOOL SystemParametersInfo(UINT action, UINT uiParam, void* pvParam, UINT fWinIni);
 DWORD GetTickCount();
 
 // Window text, enabling, moving. The text of a window travels through WM_SETTEXT and WM_GETTEXT

@@ -27,6 +27,9 @@ int run_program(Platform& platform, const std::string& command_line, bool previo
     line.push_back('\0');
     WORD code = programDefinition.entry(instance, previous_instance ? kPreviousInstance : 0,
                                         line.data(), SW_SHOWNORMAL);
+    // A program that returned has ended normally: what it held for the session is given back.
+    // One that throws (a signal, a display that failed) keeps it held.
+    platform.hold_session(false);
     return code & 0xFF;
 }
 

@@ -200,3 +200,12 @@ int GetSystemMetrics(int index) {
             return 0;
     }
 }
+
+BOOL SystemParametersInfo(UINT action, UINT uiParam, void* pvParam, UINT /*fWinIni*/) {
+    if (action != SPI_SCREENSAVERRUNNING)
+        return FALSE;
+    const bool was_held = platform().hold_session(uiParam != 0);
+    if (pvParam)
+        *static_cast<BOOL*>(pvParam) = was_held ? TRUE : FALSE;
+    return TRUE;
+}

@@ -121,5 +121,9 @@ WORD CreateSaverWindow(HINSTANCE instance, HINSTANCE previousInstance, int /*sho
     saverWindow = CreateWindowEx(WS_EX_TOPMOST, kSaverClassName, "", WS_POPUP | WS_VISIBLE, 0, 0,
                                  GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0, 0,
                                  instance, nullptr);
+    // The window's creation read the options. A protected saver asks the system to keep the
+    // session locked while it runs, so that a saver that dies leaves no desktop open.
+    if (saverWindow && PWProtected)
+        SystemParametersInfo(SPI_SCREENSAVERRUNNING, TRUE, nullptr, 0);
     return saverWindow ? 1 : 0;
 }

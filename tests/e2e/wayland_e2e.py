@@ -7,13 +7,17 @@ unprivileged test user (the one scripts/test-unprivileged makes), from copies of
 in a folder of the case's own, with a private XDG_RUNTIME_DIR. Input comes from wtype (a
 virtual keyboard) and from our own virtual-pointer client; pictures from grim (screencopy).
 
-    wayland_e2e.py --morvelle PATH --pointer PATH CASE    runs one case (0 pass, 1 fail, 77 skip)
-    wayland_e2e.py --morvelle PATH --pointer PATH all     runs every case
+No compositor of Debian 12 offers ext-session-lock-v1: the session-lock cases (lock_*) run on
+our own (lock_compositor.c), which logs what the saver asks of it and keeps its frames.
+
+    wayland_e2e.py --morvelle PATH --pointer PATH --lock-compositor PATH CASE
+        runs one case (0 pass, 1 fail, 77 skip), or every case for CASE "all"
 """
 import argparse
 import os
 import pwd
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -31,7 +35,10 @@ OUTPUTS = [
 NAVY = (0, 0, 128)  # the active caption; neither background has this colour
 # "12" stored: its encoded form, worked by hand in tests/password.
 PROTECTED_WITH_12 = "[ScreenSaver.Morvelle]\nPWProtected=1\n[ScreenSaver]\nPassword=1M\n"
-MORVELLE = POINTER = None
+MORVELLE = POINTER = LOCK_COMPOSITOR = None
+# The evdev codes of the keys the lock cases press, on the lock compositor's US keymap.
+KEY_CODES = {"1": 2, "2": 3, "3": 4, "a": 30, "Return": 28}
+LOCK_OUTPUT = (640, 480)  # the lock compositor's one output
 
 
 class Failure(Exception):
@@ -264,6 +271,62 @@ class Weston(Session):
             raise
 
 
+class LockCompositor(Session):
+    """Our compositor with the session lock and one output; the saver shows the picture
+    MORVELLE_DESKTOP names there, since it offers no screencopy."""
+
+    def __init__(self, *options):
+        super().__init__()
+        try:
+            width, height = LOCK_OUTPUT
+            self.picture = os.path.join(self.workdir, "desktop.png")
+            subprocess.run(["convert", "-size", f"{width}x{height}", "xc:rgb(200,0,0)", "-fill",
+                            "rgb(0,0,200)", "-draw", f"rectangle {width // 2},0 {width},{height}",
+                            self.picture], check=True)
+            os.chmod(self.picture, 0o644)
+            self.env["MORVELLE_DESKTOP"] = self.picture
+            self.lock_log = os.path.join(self.shots, "lock.log")
+            program = self.install(LOCK_COMPOSITOR)
+            self.process = self.spawn([program, "--log", self.lock_log, "--frames", self.shots,
+                                       "--size", f"{width}x{height}", *options],
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                      stderr=self.log, text=True)
+            check(self.process.stdout.readline().strip() == "ready",
+                  "the lock compositor did not start: " + self.compositor_log())
+            self.env["WAYLAND_DISPLAY"] = "wayland-lock"
+        except BaseException:
+            self.close()
+            raise
+
+    def command(self, line):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+        answer = self.process.stdout.readline().strip()
+        check(answer == "ok", f"the lock compositor answered '{answer}' to '{line}'")
+
+    def press(self, *keys):
+        for key in keys:
+            self.command(f"key {KEY_CODES[key]}")
+            time.sleep(0.05)
+
+    def events(self):
+        """What the compositor logged, one line each."""
+        if not os.path.exists(self.lock_log):
+            return []
+        with open(self.lock_log) as f:
+            return f.read().splitlines()
+
+    def wait_event(self, event, timeout=5.0, after=0):
+        """Waits for `event` in the log past its first `after` lines; returns its index."""
+        found = wait_until(lambda: event in self.events()[after:], timeout)
+        check(found, f"the compositor never logged '{event}': {self.events()}")
+        return self.events().index(event, after)
+
+    def check_no_protocol_error(self):
+        errors = [e for e in self.events() if e.startswith("protocol error")]
+        check(not errors, f"the saver broke the protocol: {errors}")
+
+
 class Saver:
     def __init__(self, sway, *arguments):
         self.sway = sway
@@ -473,6 +536,136 @@ def case_weston_without_layer_shell_shows_the_fallback(session):
     check(saver.wait_exit(3.0) == 128 + 15, "SIGTERM did not end the saver cleanly")
 
 
+# --- The session lock, on our own compositor ----------------------------------------------------
+
+PROTECTED_LOCK_LINE = "commit lock {}x{}".format(*LOCK_OUTPUT)
+
+
+def locked_saver(session):
+    """A protected saver that has locked the session and drawn on its lock surface."""
+    session.write_control_ini(PROTECTED_WITH_12)
+    saver = Saver(session, "/s")
+    session.wait_event(PROTECTED_LOCK_LINE)
+    check(saver.process.poll() is None, f"the saver ended: {saver.errors()}")
+    return saver
+
+
+def check_lock_shows_the_saver(session):
+    """The lock surface's first frame is the desktop, and later frames melt it."""
+    first = Picture(os.path.join(session.shots, "lock-first-0.ppm"))
+    desktop = Picture(session.picture)
+    check((first.width, first.height) == LOCK_OUTPUT, "the lock frame is not the output's size")
+    check(first.data == desktop.data, "the lock surface did not start from the desktop")
+    melting = False
+    for attempt in range(20):
+        now = os.path.join(session.shots, f"lock-now-{attempt}.ppm")
+        session.command(f"dump {now}")
+        if Picture(now).data != desktop.data:
+            melting = True
+            break
+        time.sleep(0.2)
+    check(melting, "nothing melted on the lock surface")
+
+
+def check_the_lock_outlives(session, saver, stop_signal, code):
+    check_lock_shows_the_saver(session)
+    saver.process.send_signal(stop_signal)
+    check(saver.wait_exit(3.0) == code, f"the saver did not end with {code}: {saver.errors()}")
+    session.wait_event("client gone, session still locked")
+    check("unlock_and_destroy" not in session.events(), f"unlocked: {session.events()}")
+    session.check_no_protocol_error()
+
+
+def case_lock_kept_after_kill_9(session):
+    """A protected saver locks the session and shows itself on the lock surface; killed with
+    kill -9, it leaves the session locked."""
+    saver = locked_saver(session)
+    check_the_lock_outlives(session, saver, signal.SIGKILL, -signal.SIGKILL)
+
+
+def case_lock_kept_after_sigterm(session):
+    """SIGTERM ends a protected saver with 143 and leaves the session locked: only the
+    password unlocks it."""
+    saver = locked_saver(session)
+    check_the_lock_outlives(session, saver, signal.SIGTERM, 128 + signal.SIGTERM)
+
+
+def case_lock_right_password_unlocks(session):
+    """A wrong password leaves the session locked; the right one ends the saver, which
+    unlocks the session before it goes."""
+    saver = locked_saver(session)
+    session.press("a")
+    time.sleep(0.5)
+    session.press("1", "3", "Return")
+    time.sleep(0.5)
+    check(saver.process.poll() is None, "a wrong password ended the saver")
+    session.press("Return")  # the notice's OK
+    time.sleep(0.3)
+    check("unlock_and_destroy" not in session.events(), "a wrong password unlocked the session")
+    session.press("a")
+    time.sleep(0.5)
+    session.press("1", "2", "Return")
+    code = saver.wait_exit(3.0)
+    check(code == 0, f"the right password gave exit code {code} ({saver.errors()})")
+    unlocked = session.wait_event("unlock_and_destroy")
+    session.wait_event("client gone, session unlocked", after=unlocked)
+    session.check_no_protocol_error()
+
+
+def case_lock_not_without_password(session):
+    """Without protection the saver covers the output with its layer surface and never asks
+    for the lock."""
+    session.write_control_ini("[ScreenSaver.Morvelle]\nPWProtected=0\n")
+    saver = Saver(session, "/s")
+    session.wait_event("commit layer {}x{}".format(*LOCK_OUTPUT))
+    time.sleep(0.5)
+    session.press("a")
+    code = saver.wait_exit(3.0)
+    check(code == 0, f"a key gave exit code {code} ({saver.errors()})")
+    check("lock" not in session.events(), f"an unprotected saver locked: {session.events()}")
+    session.check_no_protocol_error()
+
+
+def case_lock_refused_keeps_the_cover(session):
+    """A compositor that refuses the lock (another locker holds it) leaves the saver on its
+    layer-shell cover, said in one line; the password still ends it."""
+    session.write_control_ini(PROTECTED_WITH_12)
+    saver = Saver(session, "/s")
+    refused = session.wait_event("refused")
+    session.wait_event("commit layer {}x{}".format(*LOCK_OUTPUT))
+    time.sleep(0.5)
+    check(saver.process.poll() is None, f"the saver ended: {saver.errors()}")
+    check("get_lock_surface" not in session.events()[refused:], "a lock surface without a lock")
+    about_lock = [line for line in saver.errors().splitlines() if "lock" in line]
+    check(about_lock == ["morvelle: the compositor did not lock the session (another locker may "
+                         "hold it); the saver covers the outputs without it"],
+          f"not the one line expected: {saver.errors()}")
+    session.press("a")
+    time.sleep(0.5)
+    session.press("1", "2", "Return")
+    check(saver.wait_exit(3.0) == 0, f"the password did not end the saver ({saver.errors()})")
+    session.check_no_protocol_error()
+
+
+def case_lock_ended_by_the_compositor(session):
+    """A lock that the compositor ends later is given back as the protocol asks, and the
+    saver goes on over its cover, which shows again."""
+    saver = locked_saver(session)
+    session.command("finish")
+    ended = session.wait_event("finished sent")
+    session.wait_event("unlock_and_destroy", after=ended)
+    session.wait_event("commit layer {}x{}".format(*LOCK_OUTPUT), after=ended)
+    time.sleep(0.3)
+    check(saver.process.poll() is None, f"the saver ended: {saver.errors()}")
+    check("the compositor ended the session lock" in saver.errors(),
+          f"nothing said of the lock's end: {saver.errors()}")
+    session.press("a")
+    time.sleep(0.5)
+    session.press("1", "2", "Return")
+    check(saver.wait_exit(3.0) == 0, f"the password did not end the saver ({saver.errors()})")
+    session.check_no_protocol_error()
+
+
 class Skip(Exception):
     pass
 
@@ -484,7 +677,10 @@ def run_case(name):
         return 1
     sway = None
     try:
-        if name.startswith("weston_"):
+        if name.startswith("lock_"):
+            sway = LockCompositor(*(["--refuse-lock"] if name == "lock_refused_keeps_the_cover"
+                                    else []))
+        elif name.startswith("weston_"):
             if not shutil.which("weston"):
                 raise Skip("weston is missing")
             sway = Weston()
@@ -505,13 +701,15 @@ def run_case(name):
 
 
 def main():
-    global MORVELLE, POINTER
+    global MORVELLE, POINTER, LOCK_COMPOSITOR
     parser = argparse.ArgumentParser()
     parser.add_argument("--morvelle", required=True)
     parser.add_argument("--pointer", required=True)
+    parser.add_argument("--lock-compositor", required=True)
     parser.add_argument("case")
     args = parser.parse_args()
     MORVELLE, POINTER = os.path.abspath(args.morvelle), os.path.abspath(args.pointer)
+    LOCK_COMPOSITOR = os.path.abspath(args.lock_compositor)
     missing = [tool for tool in TOOLS if not shutil.which(tool)]
     if missing:
         print("skipped: missing " + ", ".join(missing))

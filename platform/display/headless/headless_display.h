@@ -21,6 +21,8 @@ class HeadlessDisplay final : public Display {
     void wait_for_input(Clock& clock, std::optional<uint32_t> deadline) override;
     // A beep is counted, so that a test can hear it.
     void beep() override { ++m_beeps; }
+    // The session's hold is kept, so that a test can see whether the program asked for it.
+    void hold_session(bool held) override { m_session_held = held; }
 
     // Input that arrives when the clock reads `at` (or at once when that has passed).
     void schedule(uint32_t at, const InputEvent& event);
@@ -33,6 +35,7 @@ class HeadlessDisplay final : public Display {
 
     int frames_presented() const { return m_frames; }
     int beeps() const { return m_beeps; }
+    bool session_held() const { return m_session_held; }
 
   private:
     struct Scheduled {
@@ -44,6 +47,7 @@ class HeadlessDisplay final : public Display {
     std::function<bool()> m_idle;
     int m_frames = 0;
     int m_beeps = 0;
+    bool m_session_held = false;
 };
 
 }  // namespace win16::detail

@@ -1,7 +1,7 @@
 // The Wayland display.
 //
 // Sections: shared memory; the state; the registry and outputs; reading the outputs;
-// the surfaces; presenting; input; waiting; the pointer.
+// the surfaces; presenting; the session lock; input; waiting; the pointer.
 #include "display/wayland/wayland_display.h"
 
 #include <linux/input-event-codes.h>
@@ -26,6 +26,7 @@
 #include "display/sdl/stop_signals.h"
 #include "display/wayland/monotonic.h"
 #include "display/wayland/output_layout.h"
+#include "display/wayland/session_lock.h"
 #include "display/wayland/shm_pixels.h"
 #include "display/wayland/xkb_keys.h"
 #include "gdi/text/cp1252.h"
@@ -200,6 +201,8 @@ struct Cover {
     bool configured = false;
     bool closed = false;
     bool shown = false;
+    bool hidden = false;  // under the session lock, where nothing of it shows
+    std::unique_ptr<SessionLockSurface> lock_role;  // a lock surface: shown while locked
     ShmBuffer buffers[2];
     Region stale[2];  // of each buffer, in its pixels: what it does not show yet
     Region damage;    // changed since the last commit, in buffer pixels
@@ -214,6 +217,7 @@ struct Cover {
             xdg_toplevel_destroy(toplevel);
         if (xdg)
             xdg_surface_destroy(xdg);
+        lock_role.reset();
         for (ShmBuffer& buffer : buffers) buffer.release();
         if (surface)
             wl_surface_destroy(surface);
@@ -250,7 +254,7 @@ struct WaylandDisplay::State {
     zwlr_layer_shell_v1* layer_shell = nullptr;
     zwlr_screencopy_manager_v1* screencopy = nullptr;
     zxdg_output_manager_v1* output_manager = nullptr;
-    bool session_lock_offered = false;
+    std::unique_ptr<SessionLock> session_lock;
     std::vector<std::unique_ptr<Output>> outputs;
     std::vector<std::unique_ptr<Cover>> covers;
     WaylandOffers offers;
@@ -283,12 +287,17 @@ struct WaylandDisplay::State {
     void draw(Cover& cover);
     void draw_all();
     void apply_cursor();
+    void lock_session();
+    void end_session_lock();
+    void take_lock_news();
 };
 
 WaylandDisplay::State::~State() {
     // Every object of ours is destroyed before the connection closes, which frees only its
-    // own memory.
+    // own memory. A session lock still held is forgotten, not given back: the compositor
+    // keeps the session locked.
     covers.clear();
+    session_lock.reset();
     outputs.clear();
     if (cursor_surface)
         wl_surface_destroy(cursor_surface);
@@ -356,6 +365,7 @@ void WaylandDisplay::State::dispatch(int timeout_ms) {
     else
         wl_display_cancel_read(display);
     wl_display_dispatch_pending(display);
+    take_lock_news();
     check_run();
 }
 
@@ -452,6 +462,7 @@ void registry_global(void* data, wl_registry* registry, uint32_t name, const cha
         state->output_manager =
             static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 2));
     } else if (std::strcmp(interface, "ext_session_lock_manager_v1") == 0) {
+        state->session_lock = std::make_unique<SessionLock>(registry, name);
         state->offers.session_lock = true;
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         auto output = std::make_unique<Output>();
@@ -710,7 +721,7 @@ void WaylandDisplay::State::show_once() {
 }
 
 void WaylandDisplay::State::draw(Cover& cover) {
-    if (cover.closed || !cover.configured || cover.frame || cover.damage.empty())
+    if (cover.closed || cover.hidden || !cover.configured || cover.frame || cover.damage.empty())
         return;
     int which = !cover.buffers[0].busy ? 0 : !cover.buffers[1].busy ? 1 : -1;
     if (which < 0)
@@ -747,6 +758,113 @@ void WaylandDisplay::State::draw_all() {
     for (auto& cover : covers) draw(*cover);
     last_draw_ms = steady_ms();
     wl_display_flush(display);
+}
+
+// --- The session lock -------------------------------------------------------------------------
+
+namespace {
+
+// Sizes a lock surface as the compositor asks: its buffers at the output's pixels.
+void size_lock_cover(Cover& cover, int width, int height) {
+    const Rect size{0, 0, width * cover.buffer_scale, height * cover.buffer_scale};
+    if (!cover.configured || size.width() != cover.buffer_size.width() ||
+        size.height() != cover.buffer_size.height()) {
+        cover.buffer_size = size;
+        for (ShmBuffer& buffer : cover.buffers)
+            if (!buffer.make(cover.state->shm, size.width(), size.height(), size.width() * 4,
+                             WL_SHM_FORMAT_XRGB8888))
+                cover.closed = true;  // nothing of ours there: the compositor's plain colour
+    }
+    for (Region& stale : cover.stale) stale.add(cover.buffer_size);
+    cover.damage.add(cover.buffer_size);
+    cover.configured = true;
+}
+
+}  // namespace
+
+// Once the compositor has locked the session, the saver shows on lock surfaces, one per
+// output over the same part of the screen as that output's cover. The covers stay beneath,
+// hidden, for when the lock ends.
+void WaylandDisplay::State::lock_session() {
+    const bool windowed = options.window_width > 0 && options.window_height > 0;
+    if (!session_lock || !options.saver || windowed ||
+        session_lock->phase() != SessionLock::Phase::Idle)
+        return;
+    show_once();
+    session_lock->ask();
+    while (session_lock->phase() == SessionLock::Phase::Asked) dispatch(-1);
+    if (session_lock->phase() != SessionLock::Phase::Locked)
+        return;  // refused, and said so (take_lock_news)
+    std::vector<std::unique_ptr<Cover>> lock_covers;
+    for (auto& cover : covers) {
+        if (!cover->output)
+            continue;
+        auto lock_cover = std::make_unique<Cover>();
+        Cover& made = *lock_cover;
+        made.state = this;
+        made.output = cover->output;
+        made.part = cover->part;
+        made.buffer_scale = cover->buffer_scale;
+        made.surface = wl_compositor_create_surface(compositor);
+        wl_surface_set_buffer_scale(made.surface, made.buffer_scale);
+        made.lock_role = session_lock->make_surface(
+            made.surface, made.output->output,
+            [&made](int width, int height) { size_lock_cover(made, width, height); });
+        lock_covers.push_back(std::move(lock_cover));
+    }
+    for (auto& cover : lock_covers) covers.push_back(std::move(cover));
+    auto waiting = [this] {
+        return std::any_of(covers.begin(), covers.end(), [](const auto& c) {
+            return c->lock_role && !c->configured && !c->closed;
+        });
+    };
+    while (session_lock->phase() == SessionLock::Phase::Locked && waiting()) dispatch(-1);
+    if (session_lock->phase() != SessionLock::Phase::Locked)
+        return;
+    for (auto& cover : covers) {
+        if (!cover->lock_role) {
+            cover->hidden = true;
+            continue;
+        }
+        cover->shown = true;
+        draw(*cover);
+    }
+    wl_display_flush(display);
+}
+
+// Gives the session back, or forgets a lock that the compositor ended: the covers beneath
+// show the screen as it is now, then the lock goes, and its surfaces after it.
+void WaylandDisplay::State::end_session_lock() {
+    for (auto& cover : covers) {
+        if (!cover->hidden)
+            continue;
+        cover->hidden = false;
+        // A frame asked for while nothing of it showed may never come.
+        if (cover->frame) {
+            wl_callback_destroy(cover->frame);
+            cover->frame = nullptr;
+        }
+        for (Region& stale : cover->stale) stale.add(cover->buffer_size);
+        cover->damage.add(cover->buffer_size);
+        draw(*cover);
+    }
+    session_lock->release(display);
+    if (pointer_cover && pointer_cover->lock_role)
+        pointer_cover = nullptr;
+    std::erase_if(covers, [](const auto& cover) { return cover->lock_role != nullptr; });
+    wl_display_flush(display);
+}
+
+// A lock the compositor refused or ended: the saver goes on over its covers.
+void WaylandDisplay::State::take_lock_news() {
+    if (!session_lock || session_lock->phase() != SessionLock::Phase::Finished)
+        return;
+    const bool was_locked = session_lock->was_locked();
+    end_session_lock();
+    std::fprintf(stderr, "morvelle: %s; the saver covers the outputs without it\n",
+                 was_locked ? "the compositor ended the session lock"
+                            : "the compositor did not lock the session (another locker may hold "
+                              "it)");
 }
 
 // --- Input ------------------------------------------------------------------------------------
@@ -1162,6 +1280,14 @@ void WaylandDisplay::show_pointer(bool visible) {
         return;
     state.pointer_visible = visible;
     state.apply_cursor();
+}
+
+void WaylandDisplay::hold_session(bool held) {
+    State& state = *m_state;
+    if (held)
+        state.lock_session();
+    else if (state.session_lock && state.session_lock->phase() == SessionLock::Phase::Locked)
+        state.end_session_lock();
 }
 
 void WaylandDisplay::set_title(const std::string& title) {

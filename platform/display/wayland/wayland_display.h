@@ -11,6 +11,9 @@
 //  - presents only what changed, into two wl_shm buffers per surface with damage_buffer,
 //    committing a frame only when the compositor asked for the next one (frame callbacks), so
 //    that presenting never holds the ticks back: what changes meanwhile goes into the next;
+//  - while a password-protected saver holds the session, where the compositor offers
+//    ext-session-lock-v1, locks the session and shows the saver on the lock surfaces, so that
+//    a saver that dies leaves it locked; where the lock is refused or ended, the covers;
 //  - delivers keys through xkbcommon (Windows virtual-key codes, code page 1252), the
 //    pointer's first position, its motion and its buttons, as on X11;
 //  - in configuration mode, or for MORVELLE_WINDOW, is one ordinary xdg_toplevel of the
@@ -66,6 +69,7 @@ class WaylandDisplay final : public Display {
     void wait_for_input(Clock& clock, std::optional<uint32_t> deadline) override;
     ScreenPoint pointer_position() override;
     void show_pointer(bool visible) override;
+    void hold_session(bool held) override;
     // Names the window, in code page 1252.
     void set_title(const std::string& title);
 

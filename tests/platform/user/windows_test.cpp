@@ -189,3 +189,22 @@ TEST(WindowsTest, FullScreenWindowThatSavesBitsLeavesTheScreenAsItWas) {
     PumpPaints();
     EXPECT_TRUE(run.screen() == before);
 }
+
+namespace {
+
+TEST(SystemParametersTest, ScreenSaverRunningHoldsTheSessionAndTellsThePreviousSetting) {
+    HeadlessRun run;
+    BOOL previous = -1;
+    EXPECT_TRUE(SystemParametersInfo(SPI_SCREENSAVERRUNNING, TRUE, &previous, 0));
+    EXPECT_EQ(previous, FALSE);
+    EXPECT_TRUE(run.display().session_held());
+    EXPECT_TRUE(SystemParametersInfo(SPI_SCREENSAVERRUNNING, TRUE, &previous, 0));
+    EXPECT_EQ(previous, TRUE);
+    EXPECT_TRUE(SystemParametersInfo(SPI_SCREENSAVERRUNNING, FALSE, nullptr, 0));
+    EXPECT_FALSE(run.display().session_held());
+    // An action the platform does not know fails and changes nothing.
+    EXPECT_FALSE(SystemParametersInfo(SPI_SCREENSAVERRUNNING + 1, TRUE, &previous, 0));
+    EXPECT_FALSE(run.display().session_held());
+}
+
+}  // namespace

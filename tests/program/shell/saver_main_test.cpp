@@ -143,4 +143,41 @@ TEST(SaverMainTest, FailedClassRegistrationEndsSaverModeWithCodeZero) {
     EXPECT_EQ(run.screen(), run.desktop());
 }
 
+struct SessionHoldCase {
+    const char* control_ini;  // null: none
+    bool held;
+};
+
+const SessionHoldCase kSessionHoldCases[] = {
+    {nullptr, false},
+    {"[ScreenSaver.Morvelle]\nPWProtected=0\n", false},
+    {"[ScreenSaver.Morvelle]\nPWProtected=1\n", true},
+    // The password's own section says nothing about protection.
+    {"[ScreenSaver]\nPWProtected=1\n", false},
+};
+
+class SessionHoldTest : public ::testing::TestWithParam<SessionHoldCase> {};
+
+TEST_P(SessionHoldTest, ProtectedSaverHoldsTheSessionUntilItsEntryReturns) {
+    const SessionHoldCase& c = GetParam();
+    HeadlessRun run;
+    if (c.control_ini)
+        run.write_control_ini(c.control_ini);
+    bool held_while_running = false;
+    bool seen = false;
+    run.platform().queue().set_dispatch_observer([&](const MSG& msg) {
+        if (msg.message != WM_TIMER || seen)
+            return;
+        seen = true;
+        held_while_running = run.display().session_held();
+        DestroyWindow(msg.hwnd);
+    });
+    EXPECT_EQ(run.run("/s"), 0);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(held_while_running, c.held);
+    EXPECT_FALSE(run.display().session_held()) << "an entry that returned gives the session back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Entry, SessionHoldTest, ::testing::ValuesIn(kSessionHoldCases));
+
 }  // namespace
