@@ -81,6 +81,31 @@ void keep_sdl_from_ungrabbing(::Display* display, ::Window window) {
     XSelectInput(display, window, attributes.your_event_mask & ~kUngrabbing);
 }
 
+// SDL connects to the session bus as it starts, for input-method servers and for holding off
+// the screen saver, neither of which this display uses; where no bus runs, libdbus even forks
+// dbus-launch to start one, which costs tens of milliseconds before the first frame. While
+// this is alive the bus address is one that fails at once, and SDL does not ask again.
+class NoSessionBus {
+  public:
+    NoSessionBus() {
+        if (const char* address = std::getenv(kVariable))
+            m_saved = address;
+        setenv(kVariable, "disabled:", 1);
+    }
+    ~NoSessionBus() {
+        if (m_saved)
+            setenv(kVariable, m_saved->c_str(), 1);
+        else
+            unsetenv(kVariable);
+    }
+    NoSessionBus(const NoSessionBus&) = delete;
+    NoSessionBus& operator=(const NoSessionBus&) = delete;
+
+  private:
+    static constexpr const char* kVariable = "DBUS_SESSION_BUS_ADDRESS";
+    std::optional<std::string> m_saved;
+};
+
 }  // namespace
 
 void SdlDisplay::check_run() {
@@ -111,8 +136,11 @@ SdlDisplay::SdlDisplay(const SdlDisplayOptions& options,
     // Only drivers that show a desktop: a run never ends up on some other device unasked.
     if (!options.video_drivers.empty() && !std::getenv("SDL_VIDEODRIVER"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, options.video_drivers.c_str());
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
+    {
+        NoSessionBus no_bus;
+        if (SDL_Init(SDL_INIT_VIDEO) != 0)
+            throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
+    }
     const bool x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
     if (x11) {
         XSetErrorHandler(note_x_error);
