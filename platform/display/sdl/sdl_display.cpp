@@ -118,7 +118,8 @@ void SdlDisplay::check_run() {
 // --- Opening ----------------------------------------------------------------------------------
 
 SdlDisplay::SdlDisplay(const SdlDisplayOptions& options,
-                       const std::function<Surface(int, int)>& desktop)
+                       const std::function<Surface(int, int)>& desktop,
+                       std::optional<SharedMemory> desktop_memory)
     : m_windowed(options.window_width > 0 && options.window_height > 0),
       m_close_is_input(options.close_is_input) {
     // The saver does not keep the system from blanking or powering down the monitor.
@@ -187,8 +188,12 @@ SdlDisplay::SdlDisplay(const SdlDisplayOptions& options,
         m_x_display = info.info.x11.display;
         m_x_window = info.info.x11.window;
     }
+    const size_t screen_bytes = m_screen.pixel_count() * sizeof(Pixel);
+    if (desktop_memory && desktop_memory->size() != screen_bytes)
+        desktop_memory.reset();
+    const void* desktop_pixels = desktop_memory ? desktop_memory->address() : nullptr;
     if (options.presenter != "surface")
-        m_presenter = make_xshm_presenter(m_window, width, height);
+        m_presenter = make_xshm_presenter(m_window, width, height, std::move(desktop_memory));
     if (!m_presenter) {
         if (options.presenter == "xshm")
             std::fprintf(stderr, "morvelle: no X11 shared memory here; presenting through SDL\n");
@@ -198,7 +203,8 @@ SdlDisplay::SdlDisplay(const SdlDisplayOptions& options,
     // Effects draw straight into what the window system reads, when it lets them.
     if (Pixel* shared = m_presenter->shared_pixels()) {
         Surface on_screen = Surface::over(shared, width, height);
-        copy_rect(on_screen, 0, 0, width, height, m_screen, 0, 0, on_screen.bounds());
+        if (shared != desktop_pixels)
+            copy_rect(on_screen, 0, 0, width, height, m_screen, 0, 0, on_screen.bounds());
         m_desktop_picture = std::exchange(m_screen, std::move(on_screen));
     }
     // Frames go no faster than the output shows them.
