@@ -1,11 +1,13 @@
 // The ticks of falling bands, peel and pinch in a real saver run on the headless display, each
 // against references that move the same bytes, timed in the same run:
-//   ratio              falling bands and peel: the tick / one memcpy of the bytes it moves
-//                      (target: within 1.3x); pinch: the tick / its 32 squares moved row by row
-//                      with memmove (target: at most 1)
-//   ratio_same_places  falling bands and peel: the tick / its very copies repeated with memmove
+//   ratio              falling bands and pinch: the tick / one memcpy of the bytes it moves
+//                      (target: within 1.3x); peel: the tick / its very copies repeated with
+//                      memmove, since its ten passes move rows of one column that the cache
+//                      still holds from the pass before, which one long memcpy would not
+//   ratio_same_places  falling bands and pinch: the tick / its very copies repeated with memmove
 //                      on surfaces shaped like the saver's, whole rows as one block and other
 //                      rectangles row by row; this shows what the platform adds to the copies
+//   ratio_memcpy       peel: the tick / one memcpy of the bytes it moves
 //
 // A tick is timed from the end of one drawing-tick call-back to the start of the next, so it
 // holds all the engine does for it: the timer message, the contexts, the effect, the
@@ -293,7 +295,7 @@ void BM_PeelTick(benchmark::State& state) {
     // Room for the passes and a whole frame.
     MemcpyBytes memcpy_bytes(static_cast<size_t>(w) * h * 2);
     TimeTicks(state, clock_choosing(kEffectPeel), w, h, [&] { return PlanPeel(mirror, w, h); },
-              {{"ratio", std::ref(memcpy_bytes)}, {"ratio_same_places", SamePlaces(mirror)}});
+              {{"ratio", SamePlaces(mirror)}, {"ratio_memcpy", std::ref(memcpy_bytes)}});
 }
 
 // --- Pinch -----------------------------------------------------------------------------------
@@ -322,8 +324,10 @@ Plan PlanPinch(Mirror& mirror) {
 void BM_PinchTick(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     Mirror mirror(w, h);
+    // The squares of four passes, at most 100 pixels a side, fit in a frame.
+    MemcpyBytes memcpy_bytes(static_cast<size_t>(w) * h);
     TimeTicks(state, clock_choosing(kEffectPinch), w, h, [&] { return PlanPinch(mirror); },
-              {{"ratio", SamePlaces(mirror)}});
+              {{"ratio", std::ref(memcpy_bytes)}, {"ratio_same_places", SamePlaces(mirror)}});
 }
 
 BENCHMARK(BM_FallingBandsTick)

@@ -87,6 +87,8 @@ def start_x(width, height, workdir):
     return x, env
 
 
+FIRST_FRAME_GOAL_MS = 50
+
 EFFECTS = ["scroll", "drip", "smear", "crumble", "bands", "peel", "pinch"]
 
 
@@ -183,6 +185,12 @@ def report(size, frame_copy_s, results):
               f"{worst('cpu_share'):6.1%} {worst('shown_over_changed'):9.3f} "
               f"{worst('first_frame_ms'):7.1f} {worst('peak_mib'):8.1f} "
               f"{worst('peak_ratio'):6.3f}")
+    # The start-up goal at 1080p: the first frame on the screen within 50 ms of starting.
+    if size == "1920x1080" and results:
+        first = max(r["first_frame_ms"] for r in results)
+        print(f"  first frame, worst of {len(results)} runs: {first:.1f} ms "
+              f"({'within' if first <= FIRST_FRAME_GOAL_MS else 'OVER'} the "
+              f"{FIRST_FRAME_GOAL_MS} ms goal)")
 
 
 def main():

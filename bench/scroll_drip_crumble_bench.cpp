@@ -176,16 +176,37 @@ void BM_BitBltFrameFromSnapshot(benchmark::State& state) {
         });
 }
 
+// The screen one row down and ten pixels right, as the model of that BitBlt: every pixel moved
+// from the copy of the screen taken before it, the pixels above and left of the moved block
+// kept.
+constexpr int kShiftX = 10;
+constexpr int kShiftY = 1;
+Surface ShiftedModel(const Surface& before) {
+    Surface after = before.clone();
+    const size_t moved_bytes = static_cast<size_t>(before.width() - kShiftX) * sizeof(Pixel);
+    for (int y = kShiftY; y < before.height(); ++y)
+        std::memcpy(after.row(y) + kShiftX, before.row(y - kShiftY), moved_bytes);
+    return after;
+}
+
 void BM_BitBltFrameShiftedWithinScreen(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     SaverFixture saver(w, h);
     if (!DrawsWholeScreen(state, saver, w, h))
         return;
+    // A copy that overwrites its source as it reads is timed only once it is seen right.
+    const Surface expected = ShiftedModel(saver.screen());
+    saver.tick([&](HDC screen) { BitBlt(screen, kShiftX, kShiftY, w, h, screen, 0, 0, SRCCOPY); });
+    if (!(saver.screen() == expected)) {
+        state.SkipWithError("the shifted BitBlt differs from the shifted screen");
+        return;
+    }
     Frame frame(w, h);
     run_paired(
         state, [] {}, [&] { frame.copy(); },
         [&] {
-            saver.tick([&](HDC screen) { BitBlt(screen, 10, 1, w, h, screen, 0, 0, SRCCOPY); });
+            saver.tick(
+                [&](HDC screen) { BitBlt(screen, kShiftX, kShiftY, w, h, screen, 0, 0, SRCCOPY); });
         });
 }
 

@@ -75,7 +75,11 @@ std::unique_ptr<Platform> start_saver(const DisplayStart& start, SdlDisplay*& di
             start.desktop_picture.empty() ? "the built-in desktop" : start.desktop_picture.c_str());
         return fallback_desktop(start, width, height);
     };
-    auto sdl = std::make_unique<SdlDisplay>(options, desktop);
+    // The grab's own memory becomes the screen, unless the window is of another size.
+    std::optional<SharedMemory> desktop_memory;
+    if (x11 && !options.window_width)
+        desktop_memory = std::move(x11->shared);
+    auto sdl = std::make_unique<SdlDisplay>(options, desktop, std::move(desktop_memory));
     display = sdl.get();
     return std::make_unique<Platform>(std::move(sdl), std::make_unique<RealClock>());
 }

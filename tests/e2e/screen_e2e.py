@@ -312,6 +312,31 @@ def case_picture_when_no_grab(context):
         saver.stop()
 
 
+def case_starts_no_session_bus(context):
+    """Starting, the saver asks nothing of D-Bus: with no session bus, libdbus would run
+    dbus-launch to start one, which SDL asks for and the saver does not need."""
+    x = context.x
+    tools = os.path.join(x.workdir, "tools")
+    launched = os.path.join(x.workdir, "dbus-launch-ran")
+    os.makedirs(tools, exist_ok=True)
+    fake = os.path.join(tools, "dbus-launch")
+    with open(fake, "w") as f:
+        f.write(f"#!/bin/sh\ntouch '{launched}'\nexit 1\n")
+    os.chmod(fake, 0o755)
+    # autolaunch: is libdbus's way of starting a bus where there is none, set so whatever
+    # session this runs in.
+    saver = start_saver(context, extra_env={
+        "DBUS_SESSION_BUS_ADDRESS": "autolaunch:",
+        "PATH": tools + os.pathsep + os.environ.get("PATH", "")})
+    try:
+        saver.wait_shown()
+        x.keys("a")
+        check(saver.wait_exit(2.0) == 0, "the saver did not end on a key")
+        check(not os.path.exists(launched), "starting the saver ran dbus-launch")
+    finally:
+        saver.stop()
+
+
 # --- The input grab, against a second client -------------------------------------------------
 
 def start_rival(context, *arguments, ready):

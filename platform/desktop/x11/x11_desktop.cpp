@@ -4,12 +4,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <bit>
 #include <cstring>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace win16::detail {
 
@@ -43,7 +45,10 @@ class ErrorTrap {
 };
 
 struct DisplayCloser {
-    void operator()(::Display* display) const { XCloseDisplay(display); }
+    void operator()(::Display* display) const {
+        if (display)
+            XCloseDisplay(display);
+    }
 };
 struct ImageDestroyer {
     void operator()(XImage* image) const { XDestroyImage(image); }
@@ -71,39 +76,48 @@ uint32_t read_pixel(const uint8_t* p, int bytes, bool msb_first) {
     return value;
 }
 
-std::optional<Surface> read_with_shm(::Display* display, Window root, Visual* visual, int depth,
-                                     int width, int height) {
+// Whether an image's pixels already lie as a surface's do: 32-bit 0x..RRGGBB, rows end to end.
+bool is_surface_layout(const XImage& image) {
+    return image.bits_per_pixel == 32 && image.byte_order == LSBFirst &&
+           image.red_mask == 0xFF0000 && image.green_mask == 0x00FF00 &&
+           image.blue_mask == 0x0000FF && image.bytes_per_line == image.width * 4;
+}
+
+// Reads the root window into shared memory, which the server writes straight into. Pixels
+// already in a surface's layout keep that memory for the screen (desktop.shared), with the
+// server still attached to it, and the picture is a copy of them; others are converted into
+// the picture. False when the server would not.
+bool read_with_shm(::Display* display, Window root, Visual* visual, int depth,
+                   X11Desktop& desktop) {
     XShmSegmentInfo segment{};
-    std::unique_ptr<XImage, ImageDestroyer> image(
-        XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &segment, width, height));
+    std::unique_ptr<XImage, ImageDestroyer> image(XShmCreateImage(
+        display, visual, depth, ZPixmap, nullptr, &segment, desktop.width, desktop.height));
     if (!image)
-        return std::nullopt;
-    segment.shmid =
-        shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
-    if (segment.shmid < 0)
-        return std::nullopt;
-    void* address = shmat(segment.shmid, nullptr, 0);
-    // Marked for removal at once: the segment goes when both sides have let go of it.
-    shmctl(segment.shmid, IPC_RMID, nullptr);
-    if (address == reinterpret_cast<void*>(-1))
-        return std::nullopt;
-    segment.shmaddr = image->data = static_cast<char*>(address);
+        return false;
+    std::optional<SharedMemory> memory =
+        SharedMemory::make(static_cast<size_t>(image->bytes_per_line) * desktop.height);
+    if (!memory)
+        return false;
+    segment.shmid = memory->id();
+    segment.shmaddr = static_cast<char*>(memory->address());
     segment.readOnly = False;
-    std::optional<Surface> picture;
-    {
-        ErrorTrap trap(display);
-        bool attached = XShmAttach(display, &segment) && !trap.failed();
-        if (attached && XShmGetImage(display, root, image.get(), 0, 0, AllPlanes) &&
-            !trap.failed()) {
-            picture = surface_from_x_image(*image);
-        }
-        if (attached)
-            XShmDetach(display, &segment);
+    ErrorTrap trap(display);
+    if (!XShmAttach(display, &segment) || trap.failed())
+        return false;
+    image->data = segment.shmaddr;
+    const bool read = XShmGetImage(display, root, image.get(), 0, 0, AllPlanes) && !trap.failed();
+    if (read && is_surface_layout(*image)) {
+        desktop.picture = Surface(desktop.width, desktop.height);
+        copy_clearing_unused_byte(*desktop.picture, reinterpret_cast<Pixel*>(image->data));
+        desktop.shared = std::move(memory);
+    } else {
+        if (read)
+            desktop.picture = surface_from_x_image(*image);
+        XShmDetach(display, &segment);
         trap.failed();
     }
-    image->data = nullptr;  // the segment is not the image's to free
-    shmdt(address);
-    return picture;
+    image->data = nullptr;  // the memory is not the image's to free
+    return desktop.picture.has_value();
 }
 
 std::optional<Surface> read_with_get_image(::Display* display, Window root, int width, int height) {
@@ -116,6 +130,36 @@ std::optional<Surface> read_with_get_image(::Display* display, Window root, int 
 }
 
 }  // namespace
+
+void copy_clearing_unused_byte(Surface& picture, Pixel* source) {
+    constexpr Pixel kColour = 0x00FFFFFF;
+    const size_t width = static_cast<size_t>(picture.width());
+    for (int y = 0; y < picture.height(); ++y) {
+        Pixel* row = source + y * width;
+        Pixel* copy = picture.row(y);
+        Pixel seen = 0;
+        size_t x = 0;
+#if defined(__SSE2__)
+        const __m128i colour = _mm_set1_epi32(static_cast<int>(kColour));
+        __m128i seen4 = _mm_setzero_si128();
+        for (; x + 4 <= width; x += 4) {
+            __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            seen4 = _mm_or_si128(seen4, four);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + x), _mm_and_si128(four, colour));
+        }
+        seen = _mm_movemask_epi8(
+                   _mm_cmpeq_epi8(_mm_andnot_si128(colour, seen4), _mm_setzero_si128())) != 0xFFFF
+                   ? ~kColour
+                   : 0;
+#endif
+        for (; x < width; ++x) {
+            seen |= row[x];
+            copy[x] = row[x] & kColour;
+        }
+        if (seen & ~kColour)
+            for (x = 0; x < width; ++x) row[x] &= kColour;
+    }
+}
 
 std::optional<Surface> surface_from_x_pixels(const uint8_t* data, const XPixelLayout& layout) {
     if (layout.width <= 0 || layout.height <= 0 || !layout.red_mask || !layout.green_mask ||
@@ -165,7 +209,7 @@ std::optional<Surface> surface_from_x_image(const XImage& image, uint32_t red_ma
 }
 
 std::optional<X11Desktop> read_x11_desktop() {
-    std::unique_ptr<::Display, DisplayCloser> display(XOpenDisplay(nullptr));
+    std::shared_ptr<::Display> display(XOpenDisplay(nullptr), DisplayCloser());
     if (!display)
         return std::nullopt;
     int screen = DefaultScreen(display.get());
@@ -182,13 +226,13 @@ std::optional<X11Desktop> read_x11_desktop() {
         desktop.problem = "the X screen is not viewable";
         return desktop;
     }
-    if (XShmQueryExtension(display.get()))
-        desktop.picture = read_with_shm(display.get(), root, attributes.visual, attributes.depth,
-                                        desktop.width, desktop.height);
-    if (!desktop.picture)
+    if (!(XShmQueryExtension(display.get()) &&
+          read_with_shm(display.get(), root, attributes.visual, attributes.depth, desktop)))
         desktop.picture = read_with_get_image(display.get(), root, desktop.width, desktop.height);
     if (!desktop.picture)
         desktop.problem = "the X server would not give the screen's pixels";
+    if (desktop.shared)
+        desktop.server_attachment = std::move(display);
     return desktop;
 }
 

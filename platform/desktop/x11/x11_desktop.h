@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "display/shared_memory.h"
 #include "gdi/surface.h"
 
+struct _XDisplay;
 struct _XImage;
 
 namespace win16::detail {
@@ -16,7 +19,13 @@ struct X11Desktop {
     int width = 0;  // the root window: every monitor of the screen
     int height = 0;
     std::optional<Surface> picture;  // empty when the screen could not be read
-    std::string problem;             // why it could not, for the user
+    // The same pixels in shared memory, rows end to end, where the server could write them
+    // there in a surface's layout: the screen can live in that memory without a copy.
+    std::optional<SharedMemory> shared;
+    // The connection that read them, kept open with the server attached to that memory: an
+    // image of the screen attached again while this lives finds the server's pages ready.
+    std::shared_ptr<_XDisplay> server_attachment;
+    std::string problem;  // why the screen could not be read, for the user
 };
 
 // Reads the root window of the X server at $DISPLAY, through shared memory (MIT-SHM) where the
@@ -38,6 +47,12 @@ struct XPixelLayout {
 // Turns such an image into a surface of 0x00RRGGBB pixels, each channel widened or narrowed to
 // 8 bits. Returns nothing for a layout it cannot read (no masks, another pixel size).
 std::optional<Surface> surface_from_x_pixels(const uint8_t* data, const XPixelLayout& layout);
+
+// Copies `source`, pixels laid out as `picture`'s (rows end to end), into `picture` with the
+// byte above red cleared, which a server may leave set (an alpha, say). `source` is cleared
+// too, but only in rows that have such a byte, so that the usual screen is read once and not
+// written.
+void copy_clearing_unused_byte(Surface& picture, Pixel* source);
 
 }  // namespace win16::detail
 

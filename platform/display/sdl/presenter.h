@@ -5,8 +5,10 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "display/shared_memory.h"
 #include "gdi/surface.h"
 
 struct _XDisplay;
@@ -40,11 +42,13 @@ std::unique_ptr<Presenter> make_surface_presenter(SDL_Window* window);
 // asks the server to show it clipped to the rectangles, in one request, without waiting: the
 // server says when it has read the image.
 // Nothing when the window is not on X11, the server lacks MIT-SHM or the pixels are not
-// 32-bit 0x00RRGGBB.
-std::unique_ptr<Presenter> make_xshm_presenter(SDL_Window* window, int width, int height);
+// 32-bit 0x00RRGGBB. `memory`, when large enough, becomes the image, with whatever it holds
+// (then shared_pixels() is its address); else the image is new memory.
+std::unique_ptr<Presenter> make_xshm_presenter(SDL_Window* window, int width, int height,
+                                               std::optional<SharedMemory> memory = {});
 // The same for any X11 window on a connection of the caller's, which reads its events and
 // hands them to handle_x_event.
 std::unique_ptr<Presenter> make_xshm_presenter(_XDisplay* display, unsigned long window, int width,
-                                               int height);
+                                               int height, std::optional<SharedMemory> memory = {});
 
 }  // namespace win16::detail

@@ -81,6 +81,31 @@ void keep_sdl_from_ungrabbing(::Display* display, ::Window window) {
     XSelectInput(display, window, attributes.your_event_mask & ~kUngrabbing);
 }
 
+// SDL connects to the session bus as it starts, for input-method servers and for holding off
+// the screen saver, neither of which this display uses; where no bus runs, libdbus even forks
+// dbus-launch to start one, which costs tens of milliseconds before the first frame. While
+// this is alive the bus address is one that fails at once, and SDL does not ask again.
+class NoSessionBus {
+  public:
+    NoSessionBus() {
+        if (const char* address = std::getenv(kVariable))
+            m_saved = address;
+        setenv(kVariable, "disabled:", 1);
+    }
+    ~NoSessionBus() {
+        if (m_saved)
+            setenv(kVariable, m_saved->c_str(), 1);
+        else
+            unsetenv(kVariable);
+    }
+    NoSessionBus(const NoSessionBus&) = delete;
+    NoSessionBus& operator=(const NoSessionBus&) = delete;
+
+  private:
+    static constexpr const char* kVariable = "DBUS_SESSION_BUS_ADDRESS";
+    std::optional<std::string> m_saved;
+};
+
 }  // namespace
 
 void SdlDisplay::check_run() {
@@ -93,7 +118,8 @@ void SdlDisplay::check_run() {
 // --- Opening ----------------------------------------------------------------------------------
 
 SdlDisplay::SdlDisplay(const SdlDisplayOptions& options,
-                       const std::function<Surface(int, int)>& desktop)
+                       const std::function<Surface(int, int)>& desktop,
+                       std::optional<SharedMemory> desktop_memory)
     : m_windowed(options.window_width > 0 && options.window_height > 0),
       m_close_is_input(options.close_is_input) {
     // The saver does not keep the system from blanking or powering down the monitor.
@@ -111,8 +137,11 @@ SdlDisplay::SdlDisplay(const SdlDisplayOptions& options,
     // Only drivers that show a desktop: a run never ends up on some other device unasked.
     if (!options.video_drivers.empty() && !std::getenv("SDL_VIDEODRIVER"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, options.video_drivers.c_str());
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
+    {
+        NoSessionBus no_bus;
+        if (SDL_Init(SDL_INIT_VIDEO) != 0)
+            throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
+    }
     const bool x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
     if (x11) {
         XSetErrorHandler(note_x_error);
@@ -159,8 +188,12 @@ SdlDisplay::SdlDisplay(const SdlDisplayOptions& options,
         m_x_display = info.info.x11.display;
         m_x_window = info.info.x11.window;
     }
+    const size_t screen_bytes = m_screen.pixel_count() * sizeof(Pixel);
+    if (desktop_memory && desktop_memory->size() != screen_bytes)
+        desktop_memory.reset();
+    const void* desktop_pixels = desktop_memory ? desktop_memory->address() : nullptr;
     if (options.presenter != "surface")
-        m_presenter = make_xshm_presenter(m_window, width, height);
+        m_presenter = make_xshm_presenter(m_window, width, height, std::move(desktop_memory));
     if (!m_presenter) {
         if (options.presenter == "xshm")
             std::fprintf(stderr, "morvelle: no X11 shared memory here; presenting through SDL\n");
@@ -170,7 +203,8 @@ SdlDisplay::SdlDisplay(const SdlDisplayOptions& options,
     // Effects draw straight into what the window system reads, when it lets them.
     if (Pixel* shared = m_presenter->shared_pixels()) {
         Surface on_screen = Surface::over(shared, width, height);
-        copy_rect(on_screen, 0, 0, width, height, m_screen, 0, 0, on_screen.bounds());
+        if (shared != desktop_pixels)
+            copy_rect(on_screen, 0, 0, width, height, m_screen, 0, 0, on_screen.bounds());
         m_desktop_picture = std::exchange(m_screen, std::move(on_screen));
     }
     // Frames go no faster than the output shows them.

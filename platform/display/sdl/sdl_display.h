@@ -80,10 +80,13 @@ struct PresentStats {
 class SdlDisplay final : public Display {
   public:
     // Opens SDL's video and makes the (hidden) window; `desktop(width, height)` gives the first
-    // picture once the screen's size is known. The window appears when the program first reads
-    // input or shows something. Throws std::runtime_error when there is no display.
+    // picture once the screen's size is known. `desktop_memory`, when given, holds the same
+    // pixels in shared memory, rows end to end, for the screen to live in instead of a copy.
+    // The window appears when the program first reads input or shows something. Throws
+    // std::runtime_error when there is no display.
     SdlDisplay(const SdlDisplayOptions& options,
-               const std::function<Surface(int width, int height)>& desktop);
+               const std::function<Surface(int width, int height)>& desktop,
+               std::optional<SharedMemory> desktop_memory = {});
     ~SdlDisplay() override;
     SdlDisplay(const SdlDisplay&) = delete;
     SdlDisplay& operator=(const SdlDisplay&) = delete;

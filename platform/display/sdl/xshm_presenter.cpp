@@ -3,7 +3,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
 #include <sys/shm.h>
 
 #include <algorithm>
@@ -107,13 +106,14 @@ class XShmPresenter final : public Presenter {
 
 }  // namespace
 
-std::unique_ptr<Presenter> make_xshm_presenter(SDL_Window* window, int width, int height) {
+std::unique_ptr<Presenter> make_xshm_presenter(SDL_Window* window, int width, int height,
+                                               std::optional<SharedMemory> memory) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return nullptr;
-    auto presenter =
-        make_xshm_presenter(info.info.x11.display, info.info.x11.window, width, height);
+    auto presenter = make_xshm_presenter(info.info.x11.display, info.info.x11.window, width, height,
+                                         std::move(memory));
     // The server's word that it has read the image comes as an X event through SDL.
     if (presenter)
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -121,7 +121,7 @@ std::unique_ptr<Presenter> make_xshm_presenter(SDL_Window* window, int width, in
 }
 
 std::unique_ptr<Presenter> make_xshm_presenter(::Display* display, unsigned long xwindow, int width,
-                                               int height) {
+                                               int height, std::optional<SharedMemory> memory) {
     if (!XShmQueryExtension(display))
         return nullptr;
     XWindowAttributes attributes;
@@ -139,17 +139,16 @@ std::unique_ptr<Presenter> make_xshm_presenter(::Display* display, unsigned long
         XDestroyImage(image);
         return nullptr;
     }
-    segment.shmid =
-        shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
-    void* address =
-        segment.shmid >= 0 ? shmat(segment.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
-    if (segment.shmid >= 0)
-        shmctl(segment.shmid, IPC_RMID, nullptr);
-    if (address == reinterpret_cast<void*>(-1)) {
+    const size_t bytes = static_cast<size_t>(image->bytes_per_line) * height;
+    // Memory the caller already filled is the image's when it is large enough; else a new one.
+    if (!memory || memory->size() < bytes)
+        memory = SharedMemory::make(bytes);
+    if (!memory) {
         XDestroyImage(image);
         return nullptr;
     }
-    segment.shmaddr = image->data = static_cast<char*>(address);
+    segment.shmid = memory->id();
+    segment.shmaddr = image->data = static_cast<char*>(memory->address());
     segment.readOnly = True;
     // A server on another machine cannot attach: that is a reason to use the other way, not
     // an error of the run.
@@ -161,9 +160,9 @@ std::unique_ptr<Presenter> make_xshm_presenter(::Display* display, unsigned long
     if (!attached || g_attach_failed) {
         image->data = nullptr;
         XDestroyImage(image);
-        shmdt(address);
         return nullptr;
     }
+    memory->release();  // the presenter detaches it
     return std::make_unique<XShmPresenter>(display, xwindow, image, segment);
 }
 

@@ -22,6 +22,31 @@ TEST(XPixelsTest, ThirtyTwoBitPixelsLoseTheirUnusedByte) {
     EXPECT_EQ(surface->pixel(1, 1), 0x000000u);
 }
 
+TEST(XPixelsTest, CopyOfTheScreenClearsTheUnusedByteInBoth) {
+    // Widths around the four pixels done at once; a set byte at the start, in the middle and
+    // in the last pixel of a row, and a row with none, which must stay as it was.
+    for (int width : {1, 3, 4, 5, 9}) {
+        const int height = 4;
+        std::vector<Pixel> source(static_cast<size_t>(width) * height);
+        for (size_t i = 0; i < source.size(); ++i)
+            source[i] = 0x010203u * static_cast<Pixel>(i + 1) & 0xFFFFFF;
+        source[0] |= 0xFF000000;                                           // row 0, first
+        source[width + width / 2] |= 0x01000000;                           // row 1, middle
+        source[static_cast<size_t>(3) * width + width - 1] |= 0x80000000;  // row 3, last
+        std::vector<Pixel> cleared = source;
+        for (Pixel& p : cleared) p &= 0xFFFFFF;
+        Surface picture(width, height);
+        copy_clearing_unused_byte(picture, source.data());
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const size_t i = static_cast<size_t>(y) * width + x;
+                EXPECT_EQ(picture.pixel(x, y), cleared[i])
+                    << width << " wide, at " << x << "," << y;
+                EXPECT_EQ(source[i], cleared[i]) << width << " wide, source at " << x << "," << y;
+            }
+    }
+}
+
 TEST(XPixelsTest, OtherLayoutsAreReadByTheirMasks) {
     struct Case {
         const char* what;

@@ -314,12 +314,8 @@ TEST(CopyRect, RandomCopiesMatchModel) {
     }
 }
 
-// Surfaces large enough that a copy between two of them streams past the cache. An odd width
-// puts most rows off the cache lines; the height leaves every case but the narrow one at least
-// streaming_copy_bytes() after cutting.
-TEST(CopyRect, LargeCopiesBetweenSurfacesMatchModel) {
-    const int w = 1283;
-    const int h = static_cast<int>(streaming_copy_bytes() / (w * sizeof(Pixel))) + 40;
+// Copies between surfaces w x h, and w + 5 x h + 1 as source, each checked against the model.
+void check_large_copies(int w, int h) {
     const CopyCase cases[] = {
         {"whole frame", 0, 0, w, h, 0, 0},
         {"destination off line alignment", 3, 0, w - 3, h, 0, 0},
@@ -335,11 +331,23 @@ TEST(CopyRect, LargeCopiesBetweenSurfacesMatchModel) {
     };
     for (const auto& pair : pairs)
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(pair.name) + ", " + ::testing::PrintToString(c));
+            SCOPED_TRACE(std::string(pair.name) + ", " + ::testing::PrintToString(c) + ", " +
+                         std::to_string(w) + "x" + std::to_string(h));
             Surface destination = patterned(pair.dw, pair.dh, 1);
             const Surface source = patterned(pair.sw, pair.sh, 2);
             EXPECT_TRUE(copies_like_model(destination, source, c));
         }
+}
+
+// Surfaces large enough that a copy between two of them is shared out among threads (from
+// 4 MiB), and large enough that it streams past the cache too. An odd width puts most rows off
+// the cache lines; each height leaves every case but the narrow one at least that size after
+// cutting, and its rows do not split evenly among the threads.
+TEST(CopyRect, LargeCopiesBetweenSurfacesMatchModel) {
+    const int w = 1283;
+    const size_t row_bytes = w * sizeof(Pixel);
+    for (const size_t bytes : {size_t{5} << 20, streaming_copy_bytes()})
+        check_large_copies(w, static_cast<int>(bytes / row_bytes) + 41);
 }
 
 // A whole screen moved within itself, as a scrolling effect does it.
