@@ -269,7 +269,7 @@ void SdlDisplay::take_presenter_events() {
 void SdlDisplay::upload(uint64_t budget_pixels) {
     if (!m_shown || m_pending->empty() || m_presenter->busy())
         return;
-    std::vector<Rect> boxes = m_pending->take(budget_pixels);
+    const std::vector<Rect>& boxes = m_pending->take(budget_pixels);
     auto start = std::chrono::steady_clock::now();
     m_presenter->show(m_screen, boxes);
     double spent =
