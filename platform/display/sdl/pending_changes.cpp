@@ -115,11 +115,10 @@ uint64_t PendingChanges::add(const std::vector<Rect>& rects) {
     merge_rects(m_added);
     m_boxes.clear();
     for (const Rect& r : m_added) m_boxes.push_back({r.left, r.top, r.right, r.bottom});
-    const uint64_t before = area();
     pixman_region32_fini(&m_scratch);
     pixman_region32_init_rects(&m_scratch, m_boxes.data(), static_cast<int>(m_boxes.size()));
     pixman_region32_union(&m_region, &m_region, &m_scratch);
-    return area() - before;
+    return area_of_region(&m_scratch);
 }
 
 void PendingChanges::add_everything() {
@@ -188,7 +187,8 @@ void PendingChanges::take_rows(uint64_t budget) {
                 bottom = top + static_cast<int>(std::max<uint64_t>(rows, 1));
                 full = true;
             }
-            for (int b = i; b < end; ++b) m_taken.push_back({boxes[b].x1, top, boxes[b].x2, bottom});
+            for (int b = i; b < end; ++b)
+                m_taken.push_back({boxes[b].x1, top, boxes[b].x2, bottom});
             left -= std::min(left, band_width * static_cast<uint64_t>(bottom - top));
             stopped_at = bottom;
             i = end;

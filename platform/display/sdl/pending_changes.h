@@ -29,7 +29,7 @@ class PendingChanges {
     PendingChanges& operator=(const PendingChanges&) = delete;
 
     // Adds changed rectangles, which may overlap, clipped to the screen and merged as
-    // merge_rects does; returns how many pixels that adds to what is pending.
+    // merge_rects does; returns how many pixels they cover together, merged.
     uint64_t add(const std::vector<Rect>& rects);
     void add_everything();
     bool empty() const;

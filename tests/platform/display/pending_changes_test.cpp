@@ -77,9 +77,11 @@ TEST(PendingChangesTest, RectanglesMergeOnlyWhereSendingThemTogetherCostsNoMore)
     };
     const Case cases[] = {
         {"same rows, a small gap", {{0, 0, 30, 30}, {40, 0, 70, 30}}, {{0, 0, 70, 30}}},
-        {"same rows, a wide gap", {{0, 0, 30, 30}, {900, 0, 930, 30}},
+        {"same rows, a wide gap",
+         {{0, 0, 30, 30}, {900, 0, 930, 30}},
          {{0, 0, 30, 30}, {900, 0, 930, 30}}},
-        {"far apart in rows", {{0, 0, 30, 30}, {0, 100, 30, 130}},
+        {"far apart in rows",
+         {{0, 0, 30, 30}, {0, 100, 30, 130}},
          {{0, 0, 30, 30}, {0, 100, 30, 130}}},
         {"one inside another", {{0, 0, 100, 100}, {10, 10, 20, 20}}, {{0, 0, 100, 100}}},
         {"rows of one band", {{0, 0, 50, 10}, {0, 10, 50, 20}}, {{0, 0, 50, 20}}},
