@@ -7,61 +7,118 @@ namespace win16::detail {
 
 namespace {
 
-// The boxes of `region` that lie in rows [top, bottom), in pixman's order: by rows, then
-// from the left.
-std::vector<pixman_box32_t> boxes_in_rows(pixman_region32_t* region, int width, int top,
-                                          int bottom) {
-    pixman_region32_t band;
-    pixman_region32_init(&band);
-    pixman_region32_intersect_rect(&band, region, 0, top, static_cast<unsigned>(width),
-                                   static_cast<unsigned>(std::max(bottom - top, 0)));
+// What one more upload request, and one more row of one, costs the X server, in pixels it
+// copies in the same time (measured on Xvfb: about 0.5 us a request, 75 ns a row and 0.7 ns a
+// pixel).
+constexpr int64_t kRequestCostPixels = 700;
+constexpr int64_t kRowCostPixels = 100;
+// Rectangles more rows apart than this never pay for merging: the rows between cost more.
+constexpr int kMergeReachRows = static_cast<int>(kRequestCostPixels / kRowCostPixels);
+
+int64_t pixels_in(const Rect& r) {
+    return static_cast<int64_t>(r.width()) * r.height();
+}
+
+Rect bounding(const Rect& a, const Rect& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+uint64_t area_of_region(pixman_region32_t* region) {
     int count = 0;
-    pixman_box32_t* boxes = pixman_region32_rectangles(&band, &count);
-    std::vector<pixman_box32_t> result(boxes, boxes + count);
-    pixman_region32_fini(&band);
-    return result;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(region, &count);
+    uint64_t total = 0;
+    for (int i = 0; i < count; ++i)
+        total += static_cast<uint64_t>(boxes[i].x2 - boxes[i].x1) * (boxes[i].y2 - boxes[i].y1);
+    return total;
+}
+
+void subtract(pixman_region32_t* region, pixman_region32_t* scratch,
+              std::vector<pixman_box32_t>& boxes, const std::vector<Rect>& rects) {
+    boxes.clear();
+    for (const Rect& r : rects) boxes.push_back({r.left, r.top, r.right, r.bottom});
+    pixman_region32_fini(scratch);
+    pixman_region32_init_rects(scratch, boxes.data(), static_cast<int>(boxes.size()));
+    pixman_region32_subtract(region, region, scratch);
 }
 
 }  // namespace
+
+int64_t upload_cost(const Rect& r) {
+    return kRequestCostPixels + kRowCostPixels * r.height() + pixels_in(r);
+}
+
+void merge_rects(std::vector<Rect>& rects) {
+    // A sweep from the top. rects[0, retired) are finished; rects[retired, kept) may still
+    // take in what comes; the rest is still to come. Each input either joins a kept
+    // rectangle, and the union then tries the others again, or is kept itself.
+    std::sort(rects.begin(), rects.end(), [](const Rect& a, const Rect& b) {
+        return a.top != b.top ? a.top < b.top : a.left < b.left;
+    });
+    size_t retired = 0, kept = 0;
+    for (size_t next = 0; next < rects.size(); ++next) {
+        Rect merged = rects[next];
+        for (size_t k = retired; k < kept; ++k)
+            if (rects[k].bottom + kMergeReachRows < merged.top)
+                std::swap(rects[k], rects[retired++]);
+        for (;;) {
+            size_t best = kept;
+            int64_t best_gain = -1;
+            for (size_t k = retired; k < kept; ++k) {
+                int64_t gain = upload_cost(rects[k]) + upload_cost(merged) -
+                               upload_cost(bounding(rects[k], merged));
+                if (gain > best_gain) {
+                    best_gain = gain;
+                    best = k;
+                }
+            }
+            if (best == kept)
+                break;
+            merged = bounding(rects[best], merged);
+            rects[best] = rects[--kept];
+        }
+        rects[kept++] = merged;
+    }
+    rects.resize(kept);
+}
 
 uint64_t area_of(const std::vector<Rect>& rects) {
     uint64_t total = 0;
     for (const Rect& r : rects)
         if (!r.empty())
-            total += static_cast<uint64_t>(r.width()) * r.height();
+            total += static_cast<uint64_t>(pixels_in(r));
     return total;
 }
 
 PendingChanges::PendingChanges(int width, int height) : m_width(width), m_height(height) {
     pixman_region32_init(&m_region);
+    pixman_region32_init(&m_scratch);
 }
 
 PendingChanges::~PendingChanges() {
+    pixman_region32_fini(&m_scratch);
     pixman_region32_fini(&m_region);
 }
 
 uint64_t PendingChanges::add(const std::vector<Rect>& rects) {
-    std::vector<pixman_box32_t> boxes;
-    boxes.reserve(rects.size());
-    Rect screen{0, 0, m_width, m_height};
+    m_added.clear();
+    const Rect screen{0, 0, m_width, m_height};
     for (const Rect& r : rects) {
         Rect clipped = r.intersect(screen);
         if (!clipped.empty())
-            boxes.push_back({clipped.left, clipped.top, clipped.right, clipped.bottom});
+            m_added.push_back(clipped);
     }
-    if (boxes.empty())
+    if (m_added.empty())
         return 0;
-    pixman_region32_t added;
-    pixman_region32_init_rects(&added, boxes.data(), static_cast<int>(boxes.size()));
-    int count = 0;
-    pixman_box32_t* union_boxes = pixman_region32_rectangles(&added, &count);
-    uint64_t covered = 0;
-    for (int i = 0; i < count; ++i)
-        covered += static_cast<uint64_t>(union_boxes[i].x2 - union_boxes[i].x1) *
-                   (union_boxes[i].y2 - union_boxes[i].y1);
-    pixman_region32_union(&m_region, &m_region, &added);
-    pixman_region32_fini(&added);
-    return covered;
+    // Merged before they join the region, which then stays a few boxes rather than the
+    // thousands of fragments that hundreds of small overlapping blocks cut it into.
+    merge_rects(m_added);
+    m_boxes.clear();
+    for (const Rect& r : m_added) m_boxes.push_back({r.left, r.top, r.right, r.bottom});
+    pixman_region32_fini(&m_scratch);
+    pixman_region32_init_rects(&m_scratch, m_boxes.data(), static_cast<int>(m_boxes.size()));
+    pixman_region32_union(&m_region, &m_region, &m_scratch);
+    return area_of_region(&m_scratch);
 }
 
 void PendingChanges::add_everything() {
@@ -74,40 +131,48 @@ bool PendingChanges::empty() const {
 }
 
 uint64_t PendingChanges::area() const {
-    int count = 0;
-    const pixman_box32_t* boxes =
-        pixman_region32_rectangles(const_cast<pixman_region32_t*>(&m_region), &count);
-    uint64_t total = 0;
-    for (int i = 0; i < count; ++i)
-        total += static_cast<uint64_t>(boxes[i].x2 - boxes[i].x1) * (boxes[i].y2 - boxes[i].y1);
-    return total;
+    return area_of_region(const_cast<pixman_region32_t*>(&m_region));
 }
 
-std::vector<Rect> PendingChanges::take(uint64_t budget) {
-    std::vector<Rect> taken;
+const std::vector<Rect>& PendingChanges::take(uint64_t budget) {
+    m_taken.clear();
     if (empty())
-        return taken;
+        return m_taken;
     if (budget >= area()) {
         int count = 0;
-        pixman_box32_t* boxes = pixman_region32_rectangles(&m_region, &count);
+        const pixman_box32_t* boxes = pixman_region32_rectangles(&m_region, &count);
         for (int i = 0; i < count; ++i)
-            taken.push_back({boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
+            m_taken.push_back({boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
         pixman_region32_clear(&m_region);
         m_next_row = 0;
-        return taken;
+    } else {
+        take_rows(budget);
+        subtract(&m_region, &m_scratch, m_boxes, m_taken);
     }
+    // The region cuts what it holds into bands at every edge; sending goes by the merge.
+    merge_rects(m_taken);
+    return m_taken;
+}
+
+void PendingChanges::take_rows(uint64_t budget) {
     uint64_t left = budget;
     int stopped_at = m_next_row;
     // From the row where the last take stopped to the bottom, then from the top.
     const int passes[2][2] = {{m_next_row, m_height}, {0, m_next_row}};
     bool full = false;
     for (const auto& pass : passes) {
-        std::vector<pixman_box32_t> boxes = boxes_in_rows(&m_region, m_width, pass[0], pass[1]);
-        for (size_t i = 0; i < boxes.size() && !full;) {
+        pixman_region32_fini(&m_scratch);
+        pixman_region32_init(&m_scratch);
+        pixman_region32_intersect_rect(&m_scratch, &m_region, 0, pass[0],
+                                       static_cast<unsigned>(m_width),
+                                       static_cast<unsigned>(std::max(pass[1] - pass[0], 0)));
+        int count = 0;
+        const pixman_box32_t* boxes = pixman_region32_rectangles(&m_scratch, &count);
+        for (int i = 0; i < count && !full;) {
             // One band: the boxes that share their rows.
-            size_t end = i;
+            int end = i;
             uint64_t band_width = 0;
-            while (end < boxes.size() && boxes[end].y1 == boxes[i].y1) {
+            while (end < count && boxes[end].y1 == boxes[i].y1) {
                 band_width += static_cast<uint64_t>(boxes[end].x2 - boxes[end].x1);
                 ++end;
             }
@@ -115,15 +180,15 @@ std::vector<Rect> PendingChanges::take(uint64_t budget) {
             uint64_t band_area = band_width * static_cast<uint64_t>(bottom - top);
             if (band_area > left) {
                 uint64_t rows = left / band_width;
-                if (rows == 0 && !taken.empty()) {
+                if (rows == 0 && !m_taken.empty()) {
                     full = true;
                     break;
                 }
                 bottom = top + static_cast<int>(std::max<uint64_t>(rows, 1));
                 full = true;
             }
-            for (size_t b = i; b < end; ++b)
-                taken.push_back({boxes[b].x1, top, boxes[b].x2, bottom});
+            for (int b = i; b < end; ++b)
+                m_taken.push_back({boxes[b].x1, top, boxes[b].x2, bottom});
             left -= std::min(left, band_width * static_cast<uint64_t>(bottom - top));
             stopped_at = bottom;
             i = end;
@@ -131,18 +196,7 @@ std::vector<Rect> PendingChanges::take(uint64_t budget) {
         if (full)
             break;
     }
-    std::vector<pixman_box32_t> boxes;
-    for (const Rect& r : taken) boxes.push_back({r.left, r.top, r.right, r.bottom});
-    pixman_region32_t shown;
-    pixman_region32_init_rects(&shown, boxes.data(), static_cast<int>(boxes.size()));
-    pixman_region32_subtract(&m_region, &m_region, &shown);
-    pixman_region32_fini(&shown);
     m_next_row = stopped_at >= m_height ? 0 : stopped_at;
-    // Rows in order, as a banded clip list wants them.
-    std::sort(taken.begin(), taken.end(), [](const Rect& a, const Rect& b) {
-        return a.top != b.top ? a.top < b.top : a.left < b.left;
-    });
-    return taken;
 }
 
 }  // namespace win16::detail

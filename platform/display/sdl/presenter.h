@@ -21,7 +21,7 @@ class Presenter {
     virtual ~Presenter() = default;
     // True while the server still reads the last frame; nothing is shown until it is done.
     virtual bool busy() const = 0;
-    // Shows these disjoint rectangles of `screen`.
+    // Shows these rectangles of `screen`, which may overlap.
     virtual void show(const Surface& screen, const std::vector<Rect>& boxes) = 0;
     // Takes the window system's events that are its own; true for those.
     virtual bool handle(const SDL_Event& /*event*/) { return false; }
@@ -39,8 +39,8 @@ class Presenter {
 std::unique_ptr<Presenter> make_surface_presenter(SDL_Window* window);
 
 // Copies into an X11 shared-memory image, unless the screen is that image (shared_pixels), and
-// asks the server to show it clipped to the rectangles, in one request, without waiting: the
-// server says when it has read the image.
+// asks the server to show each rectangle, one request each, without waiting: the server says
+// when it has read the image.
 // Nothing when the window is not on X11, the server lacks MIT-SHM or the pixels are not
 // 32-bit 0x00RRGGBB. `memory`, when large enough, becomes the image, with whatever it holds
 // (then shared_pixels() is its address); else the image is new memory.

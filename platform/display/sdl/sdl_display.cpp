@@ -25,12 +25,14 @@ namespace win16::detail {
 
 namespace {
 
-constexpr int kDisplayLostExit = 255;     // the process's code when the X server goes away
-constexpr uint32_t kWarpEchoMs = 500;     // how long a warp's own movement may take to come back
-constexpr uint32_t kUploadMarginMs = 1;   // left free before the next tick is due
-constexpr int kUnknownRefreshHz = 60;     // the frame rate when the output does not say
-constexpr uint32_t kForeignWaitMs = 100;  // the longest wait without X11's descriptor to watch
-constexpr double kSpeedWeight = 0.25;     // how much one upload moves the speed estimate
+constexpr int kDisplayLostExit = 255;       // the process's code when the X server goes away
+constexpr uint32_t kWarpEchoMs = 500;       // how long a warp's own movement may take to come back
+constexpr uint32_t kUploadMarginMs = 1;     // left free before the next tick is due
+constexpr int kUnknownRefreshHz = 60;       // the frame rate when the output does not say
+constexpr uint32_t kForeignWaitMs = 100;    // the longest wait without X11's descriptor to watch
+constexpr double kSpeedWeight = 0.25;       // how much one upload moves the speed estimate
+constexpr uint64_t kReadCheckUs = 1000;     // how often a loop that never waits looks for input
+constexpr uint64_t kPumpAnywayUs = 100000;  // SDL's own timed work still runs this often
 
 uint64_t steady_us() {
     using namespace std::chrono;
@@ -293,8 +295,30 @@ bool SdlDisplay::frame_due() const {
     return m_shown && !m_pending->empty() && steady_us() >= m_next_frame_us;
 }
 
-void SdlDisplay::take_presenter_events() {
+void SdlDisplay::pump_events() {
+    // SDL reads the connection and sorts what it finds, a few system calls each time; most
+    // calls here come between ticks with nothing new, so it only runs when there is
+    // something to read: events Xlib has queued, or bytes the last wait saw arrive. A loop
+    // that never waits, behind ticks that cost more than their period, looks now and then.
+    if (m_x_display) {
+        const uint64_t now = steady_us();
+        if (!m_x_readable && now - m_last_pump_us < kPumpAnywayUs &&
+            XEventsQueued(m_x_display, QueuedAlready) == 0) {
+            if (now - m_last_read_check_us < kReadCheckUs)
+                return;
+            m_last_read_check_us = now;
+            pollfd connection{ConnectionNumber(m_x_display), POLLIN, 0};
+            if (poll(&connection, 1, 0) <= 0)
+                return;
+        }
+        m_x_readable = false;
+        m_last_pump_us = now;
+    }
     SDL_PumpEvents();
+}
+
+void SdlDisplay::take_presenter_events() {
+    pump_events();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT) > 0)
         m_presenter->handle(event);
@@ -303,7 +327,7 @@ void SdlDisplay::take_presenter_events() {
 void SdlDisplay::upload(uint64_t budget_pixels) {
     if (!m_shown || m_pending->empty() || m_presenter->busy())
         return;
-    std::vector<Rect> boxes = m_pending->take(budget_pixels);
+    const std::vector<Rect>& boxes = m_pending->take(budget_pixels);
     auto start = std::chrono::steady_clock::now();
     m_presenter->show(m_screen, boxes);
     double spent =
@@ -329,8 +353,9 @@ std::optional<InputEvent> SdlDisplay::poll_input(Clock&) {
     keep_grabbing();
     if (auto typed = take_typed_text())
         return typed;
+    pump_events();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         if (auto input = translate(event))
             return input;
         check_run();
@@ -491,11 +516,13 @@ void SdlDisplay::wait_for_input(Clock& clock, std::optional<uint32_t> deadline) 
     }
     if (m_x_display) {
         // Events that Xlib already read wait in its queue, where poll cannot see them.
-        if (XEventsQueued(m_x_display, QueuedAfterFlush) > 0)
+        XFlush(m_x_display);
+        if (XEventsQueued(m_x_display, QueuedAlready) > 0)
             return;
         pollfd watched[2] = {{ConnectionNumber(m_x_display), POLLIN, 0},
                              {stop_signal_fd(), POLLIN, 0}};
         poll(watched, watched[1].fd >= 0 ? 2 : 1, timeout);
+        m_x_readable = (watched[0].revents & POLLIN) != 0;
     } else {
         int wait = timeout < 0 ? static_cast<int>(kForeignWaitMs)
                                : std::min(timeout, static_cast<int>(kForeignWaitMs));

@@ -119,6 +119,7 @@ class SdlDisplay final : public Display {
     void keep_grabbing();
     void cover_again();
     void take_presenter_events();
+    void pump_events();
     void upload(uint64_t budget_pixels);
     bool frame_due() const;
     std::optional<InputEvent> translate(const SDL_Event& event);
@@ -145,6 +146,9 @@ class SdlDisplay final : public Display {
     double m_pixels_per_ms = 500000;   // how fast uploads go, learnt as they happen
     uint64_t m_frame_interval_us = 0;  // one frame of the output's refresh rate
     uint64_t m_next_frame_us = 0;      // when the next frame may be sent
+    bool m_x_readable = true;          // the last wait saw the X connection readable
+    uint64_t m_last_pump_us = 0;       // when SDL last read the connection
+    uint64_t m_last_read_check_us = 0;
     PresentStats m_stats;
 };
 

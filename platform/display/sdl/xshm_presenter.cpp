@@ -14,6 +14,11 @@ namespace win16::detail {
 
 namespace {
 
+// Frames smaller than this are not waited for: the server reads them in microseconds, and
+// being told would cost a wake-up of its own. Larger ones are, so that a server slower than
+// the frames does not fall behind with a queue of them.
+constexpr uint64_t kWaitedForPixels = 65536;
+
 bool g_attach_failed = false;
 int note_attach_error(::Display*, XErrorEvent*) {
     g_attach_failed = true;
@@ -53,30 +58,27 @@ class XShmPresenter final : public Presenter {
     void show(const Surface& screen, const std::vector<Rect>& boxes) override {
         if (boxes.empty())
             return;
-        std::vector<XRectangle> clip;
-        clip.reserve(boxes.size());
-        Rect all = boxes.front();
         const size_t stride = static_cast<size_t>(m_image->bytes_per_line);
         // A screen drawn straight into the image needs nothing copied: the server reads what
         // was drawn, and anything drawn while it reads is in a later frame's rectangles too.
         const bool copy = reinterpret_cast<const char*>(screen.data()) != m_image->data;
-        for (const Rect& box : boxes) {
+        uint64_t pixels = 0;
+        for (const Rect& box : boxes) pixels += static_cast<uint64_t>(box.width()) * box.height();
+        const bool wait = pixels >= kWaitedForPixels;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const Rect& box = boxes[i];
             for (int y = box.top; copy && y < box.bottom; ++y)
                 std::memcpy(m_image->data + y * stride + static_cast<size_t>(box.left) * 4,
                             screen.row(y) + box.left, static_cast<size_t>(box.width()) * 4);
-            clip.push_back(XRectangle{static_cast<short>(box.left), static_cast<short>(box.top),
-                                      static_cast<unsigned short>(box.width()),
-                                      static_cast<unsigned short>(box.height())});
-            all = Rect{std::min(all.left, box.left), std::min(all.top, box.top),
-                       std::max(all.right, box.right), std::max(all.bottom, box.bottom)};
+            // One request for each rectangle, which the server copies row by row; only the
+            // last of a waited-for frame asks to be told when the server is done with it.
+            const bool tell = wait && i + 1 == boxes.size();
+            XShmPutImage(m_display, m_window, m_gc, m_image, box.left, box.top, box.left, box.top,
+                         static_cast<unsigned>(box.width()), static_cast<unsigned>(box.height()),
+                         tell ? True : False);
         }
-        // One request for the whole frame: the clip keeps the server to what changed.
-        XSetClipRectangles(m_display, m_gc, 0, 0, clip.data(), static_cast<int>(clip.size()),
-                           YXBanded);
-        XShmPutImage(m_display, m_window, m_gc, m_image, all.left, all.top, all.left, all.top,
-                     static_cast<unsigned>(all.width()), static_cast<unsigned>(all.height()), True);
         XFlush(m_display);
-        m_in_flight = true;
+        m_in_flight = wait;
     }
 
     bool handle(const SDL_Event& event) override {

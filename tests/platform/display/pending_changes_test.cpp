@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <utility>
 
@@ -37,14 +38,83 @@ TEST(PendingChangesTest, OverlappingChangesCountOnceAndStayOnTheScreen) {
     EXPECT_EQ(pending.add({{100, 100, 120, 120}, {3, 3, 3, 9}}), 0u);
 }
 
-TEST(PendingChangesTest, AGenerousBudgetShowsExactlyWhatChanged) {
+bool covers(const std::vector<Rect>& outer, const std::vector<Rect>& inner) {
+    Pixels all = pixels_of(outer);
+    for (const auto& p : pixels_of(inner))
+        if (!all.count(p))
+            return false;
+    return true;
+}
+
+// Blocks as the crumbling effect draws them: 250 a tick, 24 to 39 pixels a side, anywhere.
+std::vector<Rect> crumble_blocks(std::mt19937& random, int width, int height) {
+    std::uniform_int_distribution<int> side(24, 39), x(-20, width), y(-20, height);
+    const int w = side(random), h = side(random);
+    std::vector<Rect> blocks;
+    for (int i = 0; i < 250; ++i) {
+        int left = x(random), top = y(random);
+        blocks.push_back({left, top, left + w, top + h});
+    }
+    return blocks;
+}
+
+TEST(PendingChangesTest, AGenerousBudgetShowsAllThatChangedAndNothingFarFromIt) {
     PendingChanges pending(64, 48);
     std::vector<Rect> changed = {{2, 2, 20, 9}, {10, 5, 30, 20}, {40, 30, 41, 48}};
     pending.add(changed);
     std::vector<Rect> shown = pending.take(UINT64_MAX);
-    EXPECT_TRUE(disjoint(shown));
-    EXPECT_EQ(pixels_of(shown), pixels_of(changed));
+    EXPECT_TRUE(covers(shown, changed));
+    // The two overlapping boxes go as their bounding box; the sliver far from them alone.
+    EXPECT_EQ(pixels_of(shown), pixels_of({{2, 2, 30, 20}, {40, 30, 41, 48}}));
     EXPECT_TRUE(pending.empty());
+}
+
+TEST(PendingChangesTest, RectanglesMergeOnlyWhereSendingThemTogetherCostsNoMore) {
+    struct Case {
+        const char* what;
+        std::vector<Rect> rects;
+        std::vector<Rect> merged;
+    };
+    const Case cases[] = {
+        {"same rows, a small gap", {{0, 0, 30, 30}, {40, 0, 70, 30}}, {{0, 0, 70, 30}}},
+        {"same rows, a wide gap",
+         {{0, 0, 30, 30}, {900, 0, 930, 30}},
+         {{0, 0, 30, 30}, {900, 0, 930, 30}}},
+        {"far apart in rows",
+         {{0, 0, 30, 30}, {0, 100, 30, 130}},
+         {{0, 0, 30, 30}, {0, 100, 30, 130}}},
+        {"one inside another", {{0, 0, 100, 100}, {10, 10, 20, 20}}, {{0, 0, 100, 100}}},
+        {"rows of one band", {{0, 0, 50, 10}, {0, 10, 50, 20}}, {{0, 0, 50, 20}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Rect> rects = c.rects;
+        merge_rects(rects);
+        EXPECT_EQ(pixels_of(rects), pixels_of(c.merged)) << c.what;
+        EXPECT_EQ(rects.size(), c.merged.size()) << c.what;
+    }
+}
+
+TEST(PendingChangesTest, CrumblingBlocksGoInFewRectanglesThatCostNoMoreThanTheBlocks) {
+    // Two ticks of blocks pending at once, as between two frames.
+    std::mt19937 random(12);
+    PendingChanges pending(1920, 1080);
+    std::vector<Rect> blocks = crumble_blocks(random, 1920, 1080);
+    std::vector<Rect> more = crumble_blocks(random, 1920, 1080);
+    blocks.insert(blocks.end(), more.begin(), more.end());
+    pending.add({blocks.begin(), blocks.begin() + 250});
+    pending.add({blocks.begin() + 250, blocks.end()});
+    std::vector<Rect> shown = pending.take(UINT64_MAX);
+    std::vector<Rect> on_screen;
+    for (const Rect& b : blocks) on_screen.push_back(b.intersect({0, 0, 1920, 1080}));
+    EXPECT_TRUE(covers(shown, on_screen));
+    int64_t cost_shown = 0, cost_blocks = 0;
+    for (const Rect& r : shown) cost_shown += upload_cost(r);
+    for (const Rect& r : on_screen)
+        if (!r.empty())
+            cost_blocks += upload_cost(r);
+    EXPECT_LE(cost_shown, cost_blocks);
+    // The region alone cuts 500 such blocks into thousands of boxes.
+    EXPECT_LT(shown.size(), 250u);
 }
 
 TEST(PendingChangesTest, ASmallBudgetShowsEverythingInPartsWithoutRepeats) {
