@@ -125,10 +125,10 @@ StartedDisplay start_in_cover(const DisplayStart& start) {
     if (picture && picture->width() == place->width && picture->height() == place->height) {
         desktop = std::move(*picture);
     } else {
-        std::fprintf(stderr, "morvelle: the desktop picture was not handed over (%s); showing %s\n",
-                     problem.c_str(),
-                     start.desktop_picture.empty() ? "the built-in desktop"
-                                                   : start.desktop_picture.c_str());
+        std::fprintf(
+            stderr, "morvelle: the desktop picture was not handed over (%s); showing %s\n",
+            problem.c_str(),
+            start.desktop_picture.empty() ? "the built-in desktop" : start.desktop_picture.c_str());
         desktop = fallback_desktop(start, place->width, place->height);
     }
     X11WindowOptions options;

@@ -15,7 +15,8 @@ SaverEnding saver_ending(int wait_status) {
     } else if (WIFSIGNALED(wait_status)) {
         const int number = WTERMSIG(wait_status);
         const char* name = strsignal(number);
-        ending.why = "signal " + std::to_string(number) + (name ? std::string(" (") + name + ")" : "");
+        ending.why =
+            "signal " + std::to_string(number) + (name ? std::string(" (") + name + ")" : "");
     } else {
         ending.why = "wait status " + std::to_string(wait_status);
     }
@@ -23,8 +24,7 @@ SaverEnding saver_ending(int wait_status) {
 }
 
 bool RestartPolicy::give_up_after_failure(uint64_t now_ms) {
-    while (!m_failures.empty() && now_ms - m_failures.front() >= kWindowMs)
-        m_failures.pop_front();
+    while (!m_failures.empty() && now_ms - m_failures.front() >= kWindowMs) m_failures.pop_front();
     m_failures.push_back(now_ms);
     return static_cast<int>(m_failures.size()) >= kGiveUpFailures;
 }

@@ -116,12 +116,11 @@ class Cover {
         // can have it.
         attributes.event_mask = StructureNotifyMask | KeyPressMask | KeyReleaseMask |
                                 ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-        m_window = XCreateWindow(
-            m_display, RootWindow(m_display, screen), 0, 0,
-            static_cast<unsigned>(DisplayWidth(m_display, screen)),
-            static_cast<unsigned>(DisplayHeight(m_display, screen)), 0, CopyFromParent,
-            InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixmap | CWEventMask,
-            &attributes);
+        m_window = XCreateWindow(m_display, RootWindow(m_display, screen), 0, 0,
+                                 static_cast<unsigned>(DisplayWidth(m_display, screen)),
+                                 static_cast<unsigned>(DisplayHeight(m_display, screen)), 0,
+                                 CopyFromParent, InputOutput, CopyFromParent,
+                                 CWOverrideRedirect | CWBackPixmap | CWEventMask, &attributes);
         XStoreName(m_display, m_window, "Morvelle");
         XClassHint hint{const_cast<char*>("morvelle"), const_cast<char*>("Morvelle")};
         XSetClassHint(m_display, m_window, &hint);
@@ -267,18 +266,22 @@ Saver start_saver(const std::vector<std::string>& command, unsigned long cover, 
 }
 
 // Waits up to `timeout_ms` for the saver to end; its wait status, or nothing while it runs.
-std::optional<int> reap(const Saver& saver, int timeout_ms) {
+std::optional<int> reap(Saver& saver, int timeout_ms) {
+    if (saver.pid < 0)
+        return std::nullopt;
     pollfd ended{saver.process.get(), POLLIN, 0};
     if (poll(&ended, 1, timeout_ms) <= 0)
         return std::nullopt;
     int status = 0;
-    while (waitpid(saver.pid, &status, 0) < 0)
-        if (errno != EINTR)
-            return 0;
+    while (waitpid(saver.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    saver.pid = -1;
     return status;
 }
 
-void stop_saver(const Saver& saver, int signal) {
+void stop_saver(Saver& saver, int signal) {
+    if (saver.pid < 0)
+        return;
     kill(saver.pid, signal);
     if (!reap(saver, kStopWaitMs)) {
         kill(saver.pid, SIGKILL);
@@ -330,6 +333,13 @@ class Run {
                          "morvelle: the desktop picture cannot be handed to the saver: %s\n",
                          std::strerror(errno));
     }
+
+    ~Run() {
+        // However the run ends, no saver is left drawing on a screen given back.
+        stop_saver(m_saver, SIGTERM);
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
 
     int go() {
         m_cover.show();
@@ -409,7 +419,12 @@ class Run {
 
 int run_supervisor(const SupervisorRun& run) {
     Run supervised(run);
-    return supervised.go();
+    try {
+        return supervised.go();
+    } catch (const std::runtime_error& error) {
+        std::fprintf(stderr, "morvelle: %s\n", error.what());
+        return kDisplayLostExit;
+    }
 }
 
 }  // namespace win16::detail

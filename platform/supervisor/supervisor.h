@@ -35,8 +35,9 @@ struct SupervisorRun {
 };
 
 // Covers the screen and runs savers until one ends cleanly, a stop signal comes or they keep
-// dying; returns the process's exit code. The stop signals must be installed. Throws
-// std::runtime_error when the X display cannot be opened or the cover cannot be made.
+// dying; returns the process's exit code: 255 too, with a line on stderr, when the X server
+// refuses a request or no saver can be started. The stop signals must be installed. Throws
+// std::runtime_error when the X display cannot be opened.
 int run_supervisor(const SupervisorRun& run);
 
 }  // namespace win16::detail

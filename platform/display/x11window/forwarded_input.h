@@ -15,7 +15,8 @@ constexpr const char* kInputFdVariable = "MORVELLE_INPUT_FD";
 struct ForwardedInput {
     enum Kind : uint32_t { KeyDown = 1, KeyUp, ButtonDown, ButtonUp, Motion };
     uint32_t kind = 0;
-    uint32_t code = 0;   // the X key code, or the X button (1 left, 2 middle, 3 right, 4 and 5 wheel)
+    uint32_t code =
+        0;  // the X key code, or the X button (1 left, 2 middle, 3 right, 4 and 5 wheel)
     uint32_t state = 0;  // the X modifier and button state before the event
     int32_t x = 0;       // the pointer in the cover window, which lies at the screen's origin
     int32_t y = 0;

@@ -8,8 +8,8 @@
 #include <X11/Xutil.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <xkbcommon/xkbcommon.h>
 #include <unistd.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -31,7 +31,10 @@ namespace {
 
 constexpr uint64_t kResizeSettleMs = 200;  // a size must hold this long before it is followed
 constexpr uint64_t kStalePresentMs = 50;   // a present with no wait behind it uploads after this
-constexpr int kWindowGoneExit = 0;         // the window's owner ended the run
+// Frames go no faster than a common monitor shows them; a window of another program's does not
+// say the rate of its output, and ticks come every 10 ms.
+constexpr uint64_t kFrameIntervalMs = 16;
+constexpr int kWindowGoneExit = 0;  // the window's owner ended the run
 
 uint64_t steady_ms() {
     using namespace std::chrono;
@@ -222,7 +225,8 @@ void X11WindowDisplay::present(const std::vector<Rect>& changed) {
 }
 
 void X11WindowDisplay::upload() {
-    if (!m_shown || m_pending.empty() || m_presenter->busy())
+    if (!m_shown || m_pending.empty() || m_presenter->busy() ||
+        steady_ms() - m_last_upload_ms < kFrameIntervalMs)
         return;
     std::vector<Rect> boxes = m_pending.take(UINT64_MAX);
     m_presenter->show(m_screen, boxes);
@@ -311,6 +315,13 @@ void X11WindowDisplay::wait_for_input(Clock& clock, std::optional<uint32_t> dead
     int timeout = -1;
     if (deadline)
         timeout = std::max(static_cast<int32_t>(*deadline - clock.now()), 0);
+    if (!m_pending.empty() && !m_presenter->busy()) {
+        // Changes held back for the frame rate go at the next frame, with no tick to wait for;
+        // while the server reads the last frame, its word that it is done wakes the wait.
+        const uint64_t since = steady_ms() - m_last_upload_ms;
+        int frame = static_cast<int>(since >= kFrameIntervalMs ? 0 : kFrameIntervalMs - since);
+        timeout = timeout < 0 ? frame : std::min(timeout, frame);
+    }
     if (m_resize_due_ms) {
         int settle = static_cast<int>(std::max<int64_t>(
             static_cast<int64_t>(m_resize_due_ms) - static_cast<int64_t>(steady_ms()), 0));
