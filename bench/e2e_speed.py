@@ -22,8 +22,13 @@ Figures, each measured in this run (the worst run of each group):
   peak MiB       the saver's peak resident memory, and its ratio to 16 MiB + 1.25 x (screen +
                  snapshot)
 
+With --processes single,split each group runs both ways: "split" is `morvelle /s` as it runs on
+X11, a supervisor and the saver it starts (their CPU counted together), "single" the saver alone
+in one process (MORVELLE_DISPLAY=sdl); the last table gives split / single for each effect.
+
     bench/e2e_speed.py --morvelle build/morvelle [--sizes 1920x1080,3840x2160]
                        [--effects scroll,drip] [--presenters xshm] [--json out.json]
+                       [--processes single,split]
 """
 import argparse
 import collections
@@ -41,6 +46,19 @@ def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+
+def with_children(pid):
+    """The process and those it started: a supervisor and its saver."""
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            return [pid] + [int(child) for child in f.read().split()]
+    except FileNotFoundError:
+        return [pid]
+
+
+def tree_cpu_seconds(pid):
+    return sum(cpu_seconds(each) for each in with_children(pid))
 
 
 def peak_rss_bytes(pid):
@@ -125,7 +143,7 @@ def end_by_input(saver, env):
         raise SystemExit(f"morvelle ended with {code}: {saver.stderr.read().decode()}")
 
 
-def one_run(morvelle, env, x_pid, workdir, seconds, presenter, width, height):
+def one_run(morvelle, env, x_pid, workdir, seconds, presenter, width, height, processes):
     stats_path = os.path.join(workdir, f"stats-{time.monotonic_ns()}.json")
     runtime = os.path.join(workdir, "runtime")
     os.makedirs(runtime, mode=0o700, exist_ok=True)
@@ -133,13 +151,15 @@ def one_run(morvelle, env, x_pid, workdir, seconds, presenter, width, height):
                    MORVELLE_CONFIG_DIR=os.path.join(workdir, "config"))
     if presenter:
         run_env["MORVELLE_PRESENTER"] = presenter
+    if processes == "single":
+        run_env["MORVELLE_DISPLAY"] = "sdl"
     started_ns = time.monotonic_ns()
     saver = subprocess.Popen([morvelle, "/s"], env=run_env, stderr=subprocess.PIPE)
     time.sleep(0.5)  # past the start, so that the measure sees the steady state
-    saver_cpu0, x_cpu0, wall0 = cpu_seconds(saver.pid), cpu_seconds(x_pid), time.monotonic()
+    saver_cpu0, x_cpu0, wall0 = tree_cpu_seconds(saver.pid), cpu_seconds(x_pid), time.monotonic()
     time.sleep(seconds)
-    saver_cpu1, x_cpu1, wall1 = cpu_seconds(saver.pid), cpu_seconds(x_pid), time.monotonic()
-    rss = peak_rss_bytes(saver.pid)
+    saver_cpu1, x_cpu1, wall1 = tree_cpu_seconds(saver.pid), cpu_seconds(x_pid), time.monotonic()
+    rss = max(peak_rss_bytes(each) for each in with_children(saver.pid))
     end_by_input(saver, env)
     with open(stats_path) as f:
         stats = json.load(f)
@@ -150,6 +170,7 @@ def one_run(morvelle, env, x_pid, workdir, seconds, presenter, width, height):
     return {
         "effect": classify(stats),
         "presenter": stats["presenter"],
+        "processes": processes,
         "ticks_per_s": ticks_per_s,
         "frames_per_s": stats["frames"] / (span_ms / 1000),
         "frozen": stats["frames"] == 0,
@@ -173,7 +194,8 @@ def report(size, frame_copy_s, results):
           f"{'shown/chg':>9} {'1st ms':>7} {'peak MiB':>8} {'/limit':>6}")
     groups = collections.defaultdict(list)
     for r in results:
-        groups[(r["effect"], r["presenter"])].append(r)
+        groups[(r["effect"], r["presenter"] + ("/" + r["processes"] if r["processes"] != "split"
+                                               else ""))].append(r)
     for (effect, presenter), runs in sorted(groups.items()):
         def worst(key, pick=max):
             return pick(r[key] for r in runs)
@@ -191,6 +213,28 @@ def report(size, frame_copy_s, results):
         print(f"  first frame, worst of {len(results)} runs: {first:.1f} ms "
               f"({'within' if first <= FIRST_FRAME_GOAL_MS else 'OVER'} the "
               f"{FIRST_FRAME_GOAL_MS} ms goal)")
+    split_cost(results)
+
+
+def split_cost(results):
+    """Split / single for each effect and presenter that ran both ways: the worst ticks/s
+    (lowest) and CPU share (highest) of each."""
+    by = collections.defaultdict(list)
+    for r in results:
+        by[(r["effect"], r["presenter"], r["processes"])].append(r)
+    pairs = sorted({(e, p) for e, p, _ in by if (e, p, "single") in by and (e, p, "split") in by})
+    if not pairs:
+        return
+    print(f"  split / single: {'effect':8} {'presenter':9} {'ticks/s':>7} {'cpu':>6} "
+          f"{'saver+X/tick':>12}")
+    for effect, presenter in pairs:
+        single, split = by[(effect, presenter, "single")], by[(effect, presenter, "split")]
+        ticks = min(r["ticks_per_s"] for r in split) / min(r["ticks_per_s"] for r in single)
+        cpu = max(r["cpu_share"] for r in split) / max(r["cpu_share"] for r in single)
+        per_tick = (max(r["saver_copies"] + r["x_copies"] for r in split) /
+                    max(r["saver_copies"] + r["x_copies"] for r in single))
+        print(f"                  {effect:8} {presenter:9} {ticks:7.3f} {cpu:6.3f} "
+              f"{per_tick:12.3f}")
 
 
 def main():
@@ -204,6 +248,9 @@ def main():
     parser.add_argument("--effects", default=",".join(EFFECTS),
                         help="effects to wait for; runs go on until each has been seen")
     parser.add_argument("--json", help="also write every run's figures here")
+    parser.add_argument("--processes", default="split",
+                        help="split (supervisor and saver, as morvelle runs on X11), single "
+                             "(one process), or both to compare")
     args = parser.parse_args()
     morvelle = os.path.abspath(args.morvelle)
     wanted = set(args.effects.split(","))
@@ -219,13 +266,16 @@ def main():
             results = []
             try:
                 for presenter in args.presenters.split(","):
-                    seen = set()
+                    seen = collections.defaultdict(set)
+                    modes = args.processes.split(",")
                     for _ in range(args.max_runs):
-                        r = one_run(morvelle, env, x.pid, workdir,
-                                    args.seconds, presenter, width, height)
-                        results.append(r)
-                        seen.add(r["effect"])
-                        if seen >= wanted:
+                        # Both ways in turn, so that the machine's load falls on both alike.
+                        for processes in modes:
+                            r = one_run(morvelle, env, x.pid, workdir, args.seconds, presenter,
+                                        width, height, processes)
+                            results.append(r)
+                            seen[processes].add(r["effect"])
+                        if all(seen[mode] >= wanted for mode in modes):
                             break
             finally:
                 x.terminate()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "gdi/surface.h"
@@ -28,6 +29,19 @@ StartedDisplay start_wayland(const DisplayStart& start);
 // when named.
 bool headless_can_start(const DisplayStart& start, bool named, std::string& why_not);
 StartedDisplay start_headless(const DisplayStart& start);
+
+// The saver on X11 as a supervisor that holds the cover and a saver that draws in it, when
+// this run is the saver on an X11 screen, on no display named: its exit code; nothing when
+// it is not to be used here, or when another saver has the display already (the run then
+// goes on as a single process, which tells the program of the previous instance).
+std::optional<int> run_supervised_saver(const DisplayStart& start, bool display_named);
+
+// The saver's cover window and input socket, from the variables that its supervisor set,
+// which it takes out of the environment; nothing when they are not set or not right.
+std::optional<CoverWindow> cover_from_environment();
+
+// A Wayland session: the screen is not X11's to read or cover, even when DISPLAY is set.
+bool wayland_session();
 
 // The instance lock for a saver on a real screen; null, with one line on stderr, when there
 // is no way to check for a saver already running.

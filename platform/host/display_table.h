@@ -17,6 +17,12 @@ namespace win16::detail {
 
 struct PresentStats;
 
+// What the supervisor hands the saver it starts (supervisor.h).
+struct CoverWindow {
+    unsigned long id = 0;
+    int input_fd = -1;  // the socket of forwarded input
+};
+
 // What a display is started with: the run mode and the user's options.
 struct DisplayStart {
     // Saver mode covers the screen, takes the input and shows the desktop picture; otherwise
@@ -33,6 +39,9 @@ struct DisplayStart {
     // A window that another program owns, to run the saver in: that program has the input and
     // does the locking.
     std::optional<HostWindow> host_window;
+    // The supervisor's cover window, for the saver it started: input comes from the
+    // supervisor, and the saver's rules for ending hold as on the screen.
+    std::optional<CoverWindow> cover;
     // The process's own command, program name first, for a display that starts it again.
     std::vector<std::string> command;
 };

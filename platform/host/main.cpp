@@ -11,6 +11,10 @@
 // -root, -window-id ID and $XSCREENSAVER_WINDOW, which run the program with its saver command
 // line in a window that another program owns (the x11window display).
 //
+// The saver on an X11 screen runs as two processes: a supervisor that holds the covering
+// window, the grabs and the desktop picture, and the saver drawing in that window, started
+// again when it dies (supervisor/supervisor.h). MORVELLE_DISPLAY=sdl runs it as one process.
+//
 // Exit codes besides the program's own: 255 when the platform cannot start or its display
 // fails under it; 128 + N when signal N (SIGTERM, SIGINT, SIGHUP) ended the run, but 0 for
 // SIGTERM in a window the saver was given, as xscreensaver expects of its hacks; 2 for a
@@ -19,6 +23,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <stdexcept>
@@ -27,6 +32,7 @@
 
 #include "display/sdl/sdl_display.h"
 #include "files/output_file.h"
+#include "host/display_starts.h"
 #include "host/display_table.h"
 #include "host/host_switches.h"
 #include "kernel/startup.h"
@@ -193,6 +199,7 @@ int main(int argc, char** argv) {
     DisplayStart start;
     start.saver = is_saver_command_line(program, command_line);
     start.host_window = switches.window;
+    start.cover = cover_from_environment();
     start.command.assign(argv, argv + argc);
     start.configuration_width = program.windowWidth;
     start.configuration_height = program.windowHeight;
@@ -202,6 +209,8 @@ int main(int argc, char** argv) {
     try {
         if (!window_size(start.window_width, start.window_height))
             throw std::runtime_error("MORVELLE_WINDOW must be WxH, each from 1 to 8192");
+        if (std::optional<int> code = run_supervised_saver(start, named != nullptr))
+            return *code;
         started = choose_display(displays, named, start).create(start);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "morvelle: cannot start: %s\n", error.what());

@@ -17,11 +17,6 @@ namespace win16::detail {
 
 namespace {
 
-bool wayland_session() {
-    const char* session = std::getenv("XDG_SESSION_TYPE");
-    return (session && std::strcmp(session, "wayland") == 0) || std::getenv("WAYLAND_DISPLAY");
-}
-
 // Configuration mode: a window of the program's size, unless MORVELLE_WINDOW asks for another,
 // and no desktop to read.
 std::unique_ptr<Platform> start_configuration(const DisplayStart& start, SdlDisplay*& display) {

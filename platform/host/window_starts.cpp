@@ -1,11 +1,18 @@
 // What the displays' start functions share: the saver's instance lock, the configuration
-// window's desktop and its name.
+// window's desktop and its name, whether the session is Wayland's.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 
 #include "host/display_starts.h"
 
 namespace win16::detail {
+
+bool wayland_session() {
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    return (session && std::strcmp(session, "wayland") == 0) || std::getenv("WAYLAND_DISPLAY");
+}
 
 std::unique_ptr<InstanceLock> take_saver_lock() {
     try {

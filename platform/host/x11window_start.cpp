@@ -2,9 +2,13 @@
 // the screen is the window, the desktop picture is xscreensaver's screenshot of it, else the
 // root window under it, else the fallback picture. No instance lock: xscreensaver runs one
 // saver in each monitor's window at once.
+//
+// Or in its supervisor's cover window: the picture is the supervisor's, handed over, and the
+// input comes from it; the supervisor holds the instance lock.
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,8 +77,71 @@ void restart(const std::vector<std::string>& command, const Surface* screen) {
 
 }  // namespace
 
+namespace {
+
+// The platform on the window, which takes over the connection.
+StartedDisplay start_on(::Display* connection, const X11WindowOptions& options, Surface desktop) {
+    std::unique_ptr<X11WindowDisplay> display;
+    try {
+        display = std::make_unique<X11WindowDisplay>(connection, options, std::move(desktop));
+    } catch (...) {
+        XCloseDisplay(connection);
+        throw;
+    }
+    StartedDisplay started;
+    started.present_stats = &display->stats();
+    started.platform =
+        std::make_unique<Platform>(std::move(display), std::make_unique<RealClock>());
+    return started;
+}
+
+// The saver in its supervisor's cover. MORVELLE_TEST_SAVER_FAULT=1 makes it die as it starts,
+// for the tests of the supervisor's giving up.
+StartedDisplay start_in_cover(const DisplayStart& start) {
+    if (const char* fault = std::getenv("MORVELLE_TEST_SAVER_FAULT"); fault && *fault == '1')
+        raise(SIGKILL);
+    install_stop_signals();
+    ::Display* connection = XOpenDisplay(nullptr);
+    if (!connection)
+        throw std::runtime_error(std::string("cannot open the X display ") +
+                                 std::getenv("DISPLAY"));
+    std::optional<WindowPlace> place = window_place(connection, start.cover->id);
+    if (!place) {
+        XCloseDisplay(connection);
+        throw std::runtime_error("the supervisor's cover window is gone");
+    }
+    // Never the screen itself: the cover is on it, showing the last saver's frames.
+    std::optional<Surface> picture;
+    std::string problem = "no picture was handed over";
+    if (const char* handed = std::getenv(kPictureFdVariable)) {
+        char* end = nullptr;
+        long fd = std::strtol(handed, &end, 10);
+        problem = "not a descriptor";
+        if (*end == '\0' && fd >= 0 && fd <= 65535)
+            picture = take_handed_picture(static_cast<int>(fd), problem);
+        unsetenv(kPictureFdVariable);
+    }
+    Surface desktop;
+    if (picture && picture->width() == place->width && picture->height() == place->height) {
+        desktop = std::move(*picture);
+    } else {
+        std::fprintf(
+            stderr, "morvelle: the desktop picture was not handed over (%s); showing %s\n",
+            problem.c_str(),
+            start.desktop_picture.empty() ? "the built-in desktop" : start.desktop_picture.c_str());
+        desktop = fallback_desktop(start, place->width, place->height);
+    }
+    X11WindowOptions options;
+    options.window = start.cover->id;
+    options.presenter = start.presenter;
+    options.input_fd = start.cover->input_fd;
+    return start_on(connection, options, std::move(desktop));
+}
+
+}  // namespace
+
 bool x11window_can_start(const DisplayStart& start, bool named, std::string& why_not) {
-    if (!start.host_window) {
+    if (!start.host_window && !start.cover) {
         if (named)
             why_not =
                 "x11window draws in a window it is given: -root, -window-id ID or "
@@ -89,6 +156,8 @@ bool x11window_can_start(const DisplayStart& start, bool named, std::string& why
 }
 
 StartedDisplay start_x11window(const DisplayStart& start) {
+    if (start.cover)
+        return start_in_cover(start);
     install_stop_signals();
     ::Display* connection = XOpenDisplay(nullptr);
     if (!connection)
@@ -124,18 +193,7 @@ StartedDisplay start_x11window(const DisplayStart& start) {
     options.resized = [screen, command = start.command](int, int) {
         restart(command, *screen ? &**screen : nullptr);
     };
-    std::unique_ptr<X11WindowDisplay> display;
-    try {
-        display = std::make_unique<X11WindowDisplay>(connection, options, std::move(desktop));
-    } catch (...) {
-        XCloseDisplay(connection);
-        throw;
-    }
-    StartedDisplay started;
-    started.present_stats = &display->stats();
-    started.platform =
-        std::make_unique<Platform>(std::move(display), std::make_unique<RealClock>());
-    return started;
+    return start_on(connection, options, std::move(desktop));
 }
 
 }  // namespace win16::detail

@@ -1,23 +1,29 @@
 // The display in a window that another program owns.
 //
-// Sections: faults; presenting with XPutImage; opening; presenting; events and waiting.
+// Sections: faults; presenting with XPutImage; opening; presenting; events and waiting; input
+// from the supervisor.
 #include "display/x11window/x11_window_display.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "clock.h"
 #include "display/sdl/stop_signals.h"
+#include "display/wayland/xkb_keys.h"
 
 namespace win16::detail {
 
@@ -25,7 +31,10 @@ namespace {
 
 constexpr uint64_t kResizeSettleMs = 200;  // a size must hold this long before it is followed
 constexpr uint64_t kStalePresentMs = 50;   // a present with no wait behind it uploads after this
-constexpr int kWindowGoneExit = 0;         // the window's owner ended the run
+// Frames go no faster than a common monitor shows them; a window of another program's does not
+// say the rate of its output, and ticks come every 10 ms.
+constexpr uint64_t kFrameIntervalMs = 16;
+constexpr int kWindowGoneExit = 0;  // the window's owner ended the run
 
 uint64_t steady_ms() {
     using namespace std::chrono;
@@ -129,8 +138,10 @@ std::unique_ptr<Presenter> make_put_image_presenter(::Display* display, ::Window
 }  // namespace
 
 void X11WindowDisplay::check_run() {
+    // In a window of xscreensaver's, SIGTERM is how the saver is told to end; in the cover, a
+    // saver that ends unasked (as a kill does) is started again.
     if (int signal = stop_signal())
-        throw DisplayStopped(signal == SIGTERM ? kWindowGoneExit : 128 + signal);
+        throw DisplayStopped(signal == SIGTERM && m_input_fd < 0 ? kWindowGoneExit : 128 + signal);
     if (g_window_gone)
         throw DisplayStopped(kWindowGoneExit);
     if (!g_x_error.empty())
@@ -145,7 +156,8 @@ X11WindowDisplay::X11WindowDisplay(::Display* connection, const X11WindowOptions
       m_window(options.window),
       m_screen(std::move(desktop)),
       m_pending(m_screen.width(), m_screen.height()),
-      m_resized(options.resized) {
+      m_resized(options.resized),
+      m_input_fd(options.input_fd) {
     g_watched_window = m_window;
     XSetErrorHandler(note_x_error);
     XSetIOErrorHandler(note_x_connection_lost);
@@ -175,6 +187,10 @@ X11WindowDisplay::X11WindowDisplay(::Display* connection, const X11WindowOptions
 
 X11WindowDisplay::~X11WindowDisplay() {
     m_presenter.reset();
+    if (m_hidden_cursor)
+        XFreeCursor(m_connection, m_hidden_cursor);
+    if (m_input_fd >= 0)
+        close(m_input_fd);
     XCloseDisplay(m_connection);
     g_watched_window = 0;
 }
@@ -209,7 +225,8 @@ void X11WindowDisplay::present(const std::vector<Rect>& changed) {
 }
 
 void X11WindowDisplay::upload() {
-    if (!m_shown || m_pending.empty() || m_presenter->busy())
+    if (!m_shown || m_pending.empty() || m_presenter->busy() ||
+        steady_ms() - m_last_upload_ms < kFrameIntervalMs)
         return;
     std::vector<Rect> boxes = m_pending.take(UINT64_MAX);
     m_presenter->show(m_screen, boxes);
@@ -239,6 +256,11 @@ void X11WindowDisplay::handle(const XEvent& event) {
             m_new_width = event.xconfigure.width;
             m_new_height = event.xconfigure.height;
             m_resize_due_ms = steady_ms() + kResizeSettleMs;
+            break;
+        case MappingNotify:
+            // The keymap changed (xdotool types some characters that way): keys forwarded
+            // from now on are read with the new one.
+            XRefreshKeyboardMapping(const_cast<XMappingEvent*>(&event.xmapping));
             break;
         case Expose:
             m_pending.add(
@@ -272,11 +294,18 @@ std::optional<InputEvent> X11WindowDisplay::poll_input(Clock&) {
     take_events();
     check_run();
     follow_resize();
-    return std::nullopt;
+    take_input();
+    if (m_input.empty())
+        return std::nullopt;
+    InputEvent input = m_input.front();
+    m_input.pop_front();
+    return input;
 }
 
 void X11WindowDisplay::wait_for_input(Clock& clock, std::optional<uint32_t> deadline) {
     check_run();
+    if (!m_input.empty())
+        return;
     show_once();
     take_events();
     check_run();
@@ -286,6 +315,13 @@ void X11WindowDisplay::wait_for_input(Clock& clock, std::optional<uint32_t> dead
     int timeout = -1;
     if (deadline)
         timeout = std::max(static_cast<int32_t>(*deadline - clock.now()), 0);
+    if (!m_pending.empty() && !m_presenter->busy()) {
+        // Changes held back for the frame rate go at the next frame, with no tick to wait for;
+        // while the server reads the last frame, its word that it is done wakes the wait.
+        const uint64_t since = steady_ms() - m_last_upload_ms;
+        int frame = static_cast<int>(since >= kFrameIntervalMs ? 0 : kFrameIntervalMs - since);
+        timeout = timeout < 0 ? frame : std::min(timeout, frame);
+    }
     if (m_resize_due_ms) {
         int settle = static_cast<int>(std::max<int64_t>(
             static_cast<int64_t>(m_resize_due_ms) - static_cast<int64_t>(steady_ms()), 0));
@@ -294,11 +330,142 @@ void X11WindowDisplay::wait_for_input(Clock& clock, std::optional<uint32_t> dead
     // Events that Xlib already read wait in its queue, where poll cannot see them.
     if (XEventsQueued(m_connection, QueuedAfterFlush) > 0)
         return;
-    pollfd watched[2] = {{ConnectionNumber(m_connection), POLLIN, 0},
-                         {stop_signal_fd(), POLLIN, 0}};
-    poll(watched, watched[1].fd >= 0 ? 2 : 1, timeout);
+    // A descriptor of -1 is not watched.
+    pollfd watched[3] = {{ConnectionNumber(m_connection), POLLIN, 0},
+                         {stop_signal_fd(), POLLIN, 0},
+                         {m_input_fd, POLLIN, 0}};
+    poll(watched, 3, timeout);
     take_events();
     check_run();
+}
+
+// --- Input from the supervisor ----------------------------------------------------------------
+
+void X11WindowDisplay::take_input() {
+    if (m_input_fd < 0)
+        return;
+    for (;;) {
+        ForwardedInput record;
+        ssize_t got = recv(m_input_fd, &record, sizeof record, MSG_DONTWAIT);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return;  // nothing more for now
+        if (got == 0) {
+            // The supervisor went, and its cover with it.
+            g_window_gone = true;
+            return;
+        }
+        if (got != sizeof record)
+            continue;
+        if (std::optional<InputEvent> input = translate(record))
+            m_input.push_back(*input);
+    }
+}
+
+std::optional<InputEvent> X11WindowDisplay::translate(const ForwardedInput& record) {
+    InputEvent input;
+    input.x = record.x;
+    input.y = record.y;
+    switch (record.kind) {
+        case ForwardedInput::KeyDown:
+        case ForwardedInput::KeyUp: {
+            XKeyEvent key{};
+            key.type = record.kind == ForwardedInput::KeyDown ? KeyPress : KeyRelease;
+            key.display = m_connection;
+            key.window = m_window;
+            key.keycode = record.code;
+            key.state = record.state;
+            KeySym keysym = NoSymbol;
+            char latin1[8];
+            XLookupString(&key, latin1, sizeof latin1, &keysym, nullptr);
+            // X's key codes are the kernel's plus 8, as xkb's are.
+            const uint32_t evdev_code = record.code >= 8 ? record.code - 8 : 0;
+            input.kind = key.type == KeyPress ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+            input.virtual_key = virtual_key_for_xkb(static_cast<uint32_t>(keysym), evdev_code);
+            if (key.type == KeyPress) {
+                // The keysym's own character, as xkb gives it on Wayland.
+                char typed[8] = {};
+                const int length =
+                    xkb_keysym_to_utf8(static_cast<xkb_keysym_t>(keysym), typed, sizeof typed);
+                const std::string_view text(typed, length > 1 ? length - 1 : 0);
+                input.character =
+                    character_for_xkb(text, input.virtual_key, record.state & ControlMask);
+            }
+            return input;
+        }
+        case ForwardedInput::ButtonDown:
+        case ForwardedInput::ButtonUp:
+            m_last_pointer = {input.x, input.y};
+            if (record.code == Button4 || record.code == Button5) {
+                // The wheel comes as presses of buttons 4 (up) and 5 (down), each one notch.
+                if (record.kind != ForwardedInput::ButtonDown)
+                    return std::nullopt;
+                input.kind = InputEvent::Kind::Wheel;
+                input.wheel = record.code == Button4 ? 1 : -1;
+                return input;
+            }
+            // Windows 3.1 knew three buttons: left, right and middle, by X's 1, 3 and 2.
+            if (record.code < Button1 || record.code > Button3)
+                return std::nullopt;
+            input.kind = record.kind == ForwardedInput::ButtonDown ? InputEvent::Kind::ButtonDown
+                                                                   : InputEvent::Kind::ButtonUp;
+            input.button = record.code == Button1 ? 0 : record.code == Button3 ? 1 : 2;
+            return input;
+        case ForwardedInput::Motion:
+            if (m_warps.is_echo(input.x, input.y, m_last_pointer,
+                                static_cast<uint32_t>(steady_ms())))
+                return std::nullopt;
+            input.kind = InputEvent::Kind::MouseMove;
+            m_last_pointer = {input.x, input.y};
+            return input;
+        default:
+            return std::nullopt;
+    }
+}
+
+ScreenPoint X11WindowDisplay::pointer_position() {
+    ::Window root = 0, child = 0;
+    int root_x = 0, root_y = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    if (XQueryPointer(m_connection, m_window, &root, &child, &root_x, &root_y, &x, &y, &mask))
+        m_last_pointer = {x, y};
+    return m_last_pointer;
+}
+
+void X11WindowDisplay::move_pointer(int x, int y) {
+    if (m_input_fd < 0)
+        return;  // the pointer is the window's owner's
+    XWarpPointer(m_connection, None, m_window, 0, 0, 0, 0, x, y);
+    XFlush(m_connection);
+    m_warps.warped(x, y, static_cast<uint32_t>(steady_ms()));
+    m_last_pointer = {x, y};
+}
+
+void X11WindowDisplay::show_pointer(bool visible) {
+    if (m_input_fd < 0)
+        return;
+    if (visible) {
+        XUndefineCursor(m_connection, m_window);
+    } else {
+        if (!m_hidden_cursor) {
+            // A cursor of one pixel whose mask shows nothing.
+            static const char kNoBits[1] = {0};
+            Pixmap blank = XCreateBitmapFromData(m_connection, m_window, kNoBits, 1, 1);
+            XColor black{};
+            m_hidden_cursor = XCreatePixmapCursor(m_connection, blank, blank, &black, &black, 0, 0);
+            XFreePixmap(m_connection, blank);
+        }
+        XDefineCursor(m_connection, m_window, m_hidden_cursor);
+    }
+    XFlush(m_connection);
+}
+
+void X11WindowDisplay::beep() {
+    if (m_input_fd < 0)
+        return;
+    XBell(m_connection, 0);
+    XFlush(m_connection);
 }
 
 }  // namespace win16::detail

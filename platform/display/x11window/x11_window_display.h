@@ -14,12 +14,19 @@
 //    the run again at the new size (the program reads the screen's size once, at its start);
 //  - an X error other than the window going away is a DisplayFault.
 //
+// Or, given an input socket, it draws in the cover window of the supervisor (supervisor.h),
+// which holds the grabs and passes the input on: then it delivers that input (keys read with
+// this connection's keymap), moves and hides the pointer and rings the bell, as the saver
+// on the screen does; every stop signal ends the run with 128 + N, and the window's size is
+// never followed.
+//
 // Flow of control: the platform's waits (wait_for_input) read the window's events, upload what
 // is pending when the server has read the last frame, and sleep on the X connection and the
 // stop signals until the deadline of the next timer.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +35,8 @@
 #include "display/sdl/pending_changes.h"
 #include "display/sdl/presenter.h"
 #include "display/sdl/sdl_display.h"
+#include "display/x11window/forwarded_input.h"
+#include "display/x11window/warp_echoes.h"
 
 struct _XDisplay;
 union _XEvent;
@@ -40,6 +49,8 @@ struct X11WindowOptions {
     // Called with the window's new size once it has held for a moment; it does not return
     // when it starts the run again.
     std::function<void(int width, int height)> resized;
+    // The supervisor's socket of ForwardedInput records; -1 for a window with no input.
+    int input_fd = -1;
 };
 
 class X11WindowDisplay final : public Display {
@@ -55,6 +66,10 @@ class X11WindowDisplay final : public Display {
     void present(const std::vector<Rect>& changed) override;
     std::optional<InputEvent> poll_input(Clock& clock) override;
     void wait_for_input(Clock& clock, std::optional<uint32_t> deadline) override;
+    ScreenPoint pointer_position() override;
+    void move_pointer(int x, int y) override;
+    void show_pointer(bool visible) override;
+    void beep() override;
 
     const PresentStats& stats() const { return m_stats; }
 
@@ -65,6 +80,8 @@ class X11WindowDisplay final : public Display {
     void handle(const _XEvent& event);
     void upload();
     void follow_resize();
+    void take_input();
+    std::optional<InputEvent> translate(const ForwardedInput& input);
 
     _XDisplay* m_connection;
     unsigned long m_window;
@@ -78,6 +95,11 @@ class X11WindowDisplay final : public Display {
     uint64_t m_resize_due_ms = 0;  // 0 while none is waiting
     uint64_t m_last_upload_ms = 0;
     PresentStats m_stats;
+    int m_input_fd = -1;
+    std::deque<InputEvent> m_input;  // read from the socket, not yet delivered
+    WarpEchoes m_warps;
+    ScreenPoint m_last_pointer;
+    unsigned long m_hidden_cursor = 0;  // made the first time the pointer is hidden
 };
 
 }  // namespace win16::detail

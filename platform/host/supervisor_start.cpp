@@ -1,0 +1,83 @@
+// The saver on X11 as two processes (supervisor/supervisor.h): the supervisor's side, which
+// takes the instance lock and reads the desktop before anything covers it, and the saver's,
+// which finds its cover window in the environment.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "desktop/x11/x11_desktop.h"
+#include "display/sdl/stop_signals.h"
+#include "display/x11window/forwarded_input.h"
+#include "host/display_starts.h"
+#include "host/host_switches.h"
+#include "supervisor/supervisor.h"
+
+namespace win16::detail {
+
+namespace {
+
+constexpr int kCannotStart = 255;
+constexpr long kLargestFd = 65535;
+
+// The variable's value, taken out of the environment so that nothing the saver starts sees it.
+std::string take_variable(const char* name) {
+    const char* value = std::getenv(name);
+    std::string text = value ? value : "";
+    unsetenv(name);
+    return text;
+}
+
+}  // namespace
+
+std::optional<CoverWindow> cover_from_environment() {
+    const std::string window = take_variable(kCoverWindowVariable);
+    const std::string input = take_variable(kInputFdVariable);
+    if (window.empty())
+        return std::nullopt;
+    std::optional<unsigned long> id = parse_window_id(window);
+    char* end = nullptr;
+    const long fd = std::strtol(input.c_str(), &end, 10);
+    if (!id || input.empty() || *end || fd < 0 || fd > kLargestFd) {
+        std::fprintf(stderr, "morvelle: %s=%s and %s=%s do not name a cover and its input\n",
+                     kCoverWindowVariable, window.c_str(), kInputFdVariable, input.c_str());
+        return std::nullopt;
+    }
+    return CoverWindow{*id, static_cast<int>(fd)};
+}
+
+std::optional<int> run_supervised_saver(const DisplayStart& start, bool display_named) {
+    if (!start.saver || start.host_window || start.cover || start.window_width || display_named ||
+        !std::getenv("DISPLAY") || wayland_session())
+        return std::nullopt;
+    install_stop_signals();
+    // Held across every saver the supervisor starts.
+    std::unique_ptr<InstanceLock> lock = take_saver_lock();
+    if (lock && lock->held_elsewhere())
+        return std::nullopt;
+    try {
+        std::optional<X11Desktop> x11 = read_x11_desktop();
+        if (!x11)
+            throw std::runtime_error(std::string("cannot open the X display ") +
+                                     std::getenv("DISPLAY"));
+        SupervisorRun run;
+        run.command = start.command;
+        if (x11->picture) {
+            run.picture = std::move(*x11->picture);
+        } else {
+            std::fprintf(stderr, "morvelle: the screen cannot be read (%s); showing %s\n",
+                         x11->problem.c_str(),
+                         start.desktop_picture.empty() ? "the built-in desktop"
+                                                       : start.desktop_picture.c_str());
+            run.picture = fallback_desktop(start, x11->width, x11->height);
+        }
+        return run_supervisor(run);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "morvelle: cannot start: %s\n", error.what());
+        return kCannotStart;
+    }
+}
+
+}  // namespace win16::detail

@@ -1,0 +1,430 @@
+// The supervisor of the saver on X11.
+//
+// Sections: faults; the cover; starting a saver; passing input on; the run.
+#include "supervisor/supervisor.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "display/sdl/stop_signals.h"
+#include "display/sdl/x11_input_grab.h"
+#include "display/x11window/forwarded_input.h"
+#include "display/x11window/picture_handover.h"
+#include "supervisor/restart_policy.h"
+
+extern char** environ;
+
+namespace win16::detail {
+
+namespace {
+
+constexpr int kDisplayLostExit = 255;
+constexpr int kStopWaitMs = 2000;  // how long a saver told to stop has before it is killed
+constexpr int kExecFailedExit = 127;
+// What the saver receives when the supervisor dies: it must not outlive the cover.
+constexpr int kOrphanSignal = SIGKILL;
+
+uint64_t steady_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// --- Faults -----------------------------------------------------------------------------------
+
+std::string g_x_error;  // the first X error of the run
+
+int note_x_error(::Display* display, XErrorEvent* error) {
+    if (g_x_error.empty()) {
+        char text[160] = {};
+        XGetErrorText(display, error->error_code, text, sizeof text);
+        g_x_error = std::string(text) + " (request " + std::to_string(error->request_code) + ")";
+    }
+    return 0;
+}
+
+int note_x_connection_lost(::Display*) {
+    // The cover and the grabs went with the server; the saver loses it too.
+    static const char kMessage[] = "morvelle: the X display went away\n";
+    [[maybe_unused]] ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    _exit(kDisplayLostExit);
+}
+
+// A descriptor that closes itself.
+class Fd {
+  public:
+    Fd() = default;
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd() { reset(); }
+    Fd(Fd&& other) noexcept : m_fd(other.release()) {}
+    Fd& operator=(Fd&& other) noexcept {
+        reset(other.release());
+        return *this;
+    }
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+    void reset(int fd = -1) {
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = fd;
+    }
+
+  private:
+    int m_fd = -1;
+};
+
+// --- The cover --------------------------------------------------------------------------------
+
+// The window over every monitor, on a connection of its own, with the grabs taken on it. Its
+// background is None: what it last showed stays on the screen whoever drew it, so a saver's
+// death leaves its last frame there and never the desktop beneath.
+class Cover {
+  public:
+    Cover() {
+        m_display = XOpenDisplay(nullptr);
+        if (!m_display) {
+            const char* name = std::getenv("DISPLAY");
+            throw std::runtime_error(std::string("cannot open the X display ") +
+                                     (name ? name : ""));
+        }
+        XSetErrorHandler(note_x_error);
+        XSetIOErrorHandler(note_x_connection_lost);
+        const int screen = DefaultScreen(m_display);
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixmap = None;
+        // Input comes here while the grabs are held, and without them as far as the window
+        // can have it.
+        attributes.event_mask = StructureNotifyMask | KeyPressMask | KeyReleaseMask |
+                                ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+        m_window = XCreateWindow(m_display, RootWindow(m_display, screen), 0, 0,
+                                 static_cast<unsigned>(DisplayWidth(m_display, screen)),
+                                 static_cast<unsigned>(DisplayHeight(m_display, screen)), 0,
+                                 CopyFromParent, InputOutput, CopyFromParent,
+                                 CWOverrideRedirect | CWBackPixmap | CWEventMask, &attributes);
+        XStoreName(m_display, m_window, "Morvelle");
+        XClassHint hint{const_cast<char*>("morvelle"), const_cast<char*>("Morvelle")};
+        XSetClassHint(m_display, m_window, &hint);
+        m_grab = std::make_unique<X11InputGrab>(m_display, m_window);
+    }
+    ~Cover() {
+        m_grab.reset();  // the keyboard and the pointer back first
+        XDestroyWindow(m_display, m_window);
+        XCloseDisplay(m_display);
+    }
+    Cover(const Cover&) = delete;
+    Cover& operator=(const Cover&) = delete;
+
+    ::Display* display() const { return m_display; }
+    unsigned long window() const { return m_window; }
+
+    // Maps the window above all others and takes the input to it.
+    void show() {
+        XMapRaised(m_display, m_window);
+        XSync(m_display, False);
+        XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
+        if (!m_grab->take())
+            m_retry.start(now());
+    }
+
+    // Keeps at the grabs that another client holds; says once when they stay out of reach.
+    void keep_grabbing() {
+        if (!m_retry.running)
+            return;
+        if (m_retry.due(now()) && m_grab->take()) {
+            m_retry.running = false;
+            return;
+        }
+        if (m_retry.given_up) {
+            m_retry.given_up = false;
+            std::fprintf(stderr,
+                         "morvelle: another program holds %s; the saver runs without it, so "
+                         "input may reach other programs\n",
+                         m_grab->missing().c_str());
+        }
+    }
+
+    // How long the run's wait may last for the next try; -1 for as long as it likes.
+    int retry_timeout() const {
+        if (!m_retry.running)
+            return -1;
+        return static_cast<int>(m_retry.next(now()) - now());
+    }
+
+    void check_errors() const {
+        if (!g_x_error.empty())
+            throw std::runtime_error("the X server refused a request: " + g_x_error);
+    }
+
+  private:
+    static uint32_t now() { return static_cast<uint32_t>(steady_ms()); }
+
+    ::Display* m_display = nullptr;
+    unsigned long m_window = 0;
+    std::unique_ptr<X11InputGrab> m_grab;
+    GrabRetry m_retry;
+};
+
+// --- Starting a saver -------------------------------------------------------------------------
+
+struct Saver {
+    pid_t pid = -1;
+    Fd process;  // a pidfd, readable once the saver has ended
+    Fd input;    // the supervisor's end of the saver's input socket
+};
+
+// The supervisor's environment without the variables it sets for its saver, plus those.
+std::vector<std::string> saver_environment(unsigned long cover, int input_fd, int picture_fd) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        std::string_view text = *entry;
+        bool ours = false;
+        for (const char* name : {kCoverWindowVariable, kInputFdVariable, kPictureFdVariable})
+            ours = ours || (text.starts_with(name) && text.size() > std::strlen(name) &&
+                            text[std::strlen(name)] == '=');
+        if (!ours)
+            environment.emplace_back(text);
+    }
+    environment.push_back(std::string(kCoverWindowVariable) + "=" + std::to_string(cover));
+    environment.push_back(std::string(kInputFdVariable) + "=" + std::to_string(input_fd));
+    if (picture_fd >= 0)
+        environment.push_back(std::string(kPictureFdVariable) + "=" + std::to_string(picture_fd));
+    return environment;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+Saver start_saver(const std::vector<std::string>& command, unsigned long cover, int picture_fd) {
+    // Packets keep each record whole; the supervisor's end never blocks and never raises
+    // SIGPIPE (take_events).
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+        throw std::runtime_error(std::string("no socket for the saver's input: ") +
+                                 std::strerror(errno));
+    Fd read_end(ends[0]);
+    Saver saver;
+    saver.input.reset(ends[1]);
+    shutdown(read_end.get(), SHUT_WR);
+
+    // Everything the child needs is made before the fork: after it only calls that are safe
+    // between fork and exec.
+    std::vector<std::string> arguments = command;
+    std::vector<std::string> environment = saver_environment(cover, read_end.get(), picture_fd);
+    std::vector<char*> argv = pointers_to(arguments);
+    std::vector<char*> envp = pointers_to(environment);
+    // By its path, so that the saver is named as the program is; a program file replaced or
+    // removed since it started is still there to run as /proc/self/exe.
+    char path[4096];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string program = length > 0 ? std::string(path, static_cast<size_t>(length)) : "";
+    if (program.empty() || program.ends_with(" (deleted)") || access(program.c_str(), X_OK) != 0)
+        program = "/proc/self/exe";
+    const pid_t parent = getpid();
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error(std::string("cannot start the saver: ") + std::strerror(errno));
+    if (pid == 0) {
+        if (prctl(PR_SET_PDEATHSIG, kOrphanSignal) != 0 || getppid() != parent)
+            _exit(kExecFailedExit);
+        fcntl(read_end.get(), F_SETFD, 0);  // kept across exec
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(kExecFailedExit);
+    }
+    saver.pid = pid;
+    saver.process.reset(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+    if (saver.process.get() < 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        throw std::runtime_error(std::string("cannot watch the saver: ") + std::strerror(errno));
+    }
+    return saver;
+}
+
+// Waits up to `timeout_ms` for the saver to end; its wait status, or nothing while it runs.
+std::optional<int> reap(Saver& saver, int timeout_ms) {
+    if (saver.pid < 0)
+        return std::nullopt;
+    pollfd ended{saver.process.get(), POLLIN, 0};
+    if (poll(&ended, 1, timeout_ms) <= 0)
+        return std::nullopt;
+    int status = 0;
+    while (waitpid(saver.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    saver.pid = -1;
+    return status;
+}
+
+void stop_saver(Saver& saver, int signal) {
+    if (saver.pid < 0)
+        return;
+    kill(saver.pid, signal);
+    if (!reap(saver, kStopWaitMs)) {
+        kill(saver.pid, SIGKILL);
+        reap(saver, -1);
+    }
+}
+
+// --- Passing input on -------------------------------------------------------------------------
+
+// The record for an input event of the grab; false for an event that is not input.
+bool forwarded(const XEvent& event, ForwardedInput& input) {
+    switch (event.type) {
+        case KeyPress:
+        case KeyRelease:
+            input.kind = event.type == KeyPress ? ForwardedInput::KeyDown : ForwardedInput::KeyUp;
+            input.code = event.xkey.keycode;
+            input.state = event.xkey.state;
+            input.x = event.xkey.x_root;
+            input.y = event.xkey.y_root;
+            return true;
+        case ButtonPress:
+        case ButtonRelease:
+            input.kind =
+                event.type == ButtonPress ? ForwardedInput::ButtonDown : ForwardedInput::ButtonUp;
+            input.code = event.xbutton.button;
+            input.state = event.xbutton.state;
+            input.x = event.xbutton.x_root;
+            input.y = event.xbutton.y_root;
+            return true;
+        case MotionNotify:
+            input.kind = ForwardedInput::Motion;
+            input.state = event.xmotion.state;
+            input.x = event.xmotion.x_root;
+            input.y = event.xmotion.y_root;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// --- The run ----------------------------------------------------------------------------------
+
+class Run {
+  public:
+    explicit Run(const SupervisorRun& run) : m_command(run.command) {
+        m_picture.reset(hand_over_picture(run.picture));
+        if (m_picture.get() < 0)
+            std::fprintf(stderr,
+                         "morvelle: the desktop picture cannot be handed to the saver: %s\n",
+                         std::strerror(errno));
+    }
+
+    ~Run() {
+        // However the run ends, no saver is left drawing on a screen given back.
+        stop_saver(m_saver, SIGTERM);
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    int go() {
+        m_cover.show();
+        m_saver = start_saver(m_command, m_cover.window(), m_picture.get());
+        for (;;) {
+            if (int signal = stop_signal()) {
+                stop_saver(m_saver, signal);
+                return 128 + signal;
+            }
+            take_events();
+            m_cover.check_errors();
+            m_cover.keep_grabbing();
+            if (std::optional<int> status = reap(m_saver, 0)) {
+                if (std::optional<int> code = saver_ended(*status))
+                    return *code;
+                continue;
+            }
+            wait();
+        }
+    }
+
+  private:
+    void take_events() {
+        ::Display* display = m_cover.display();
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            ForwardedInput input;
+            if (forwarded(event, input)) {
+                // A saver that has stopped reading loses input rather than holding us up.
+                send(m_saver.input.get(), &input, sizeof input, MSG_DONTWAIT | MSG_NOSIGNAL);
+            } else if (event.type == UnmapNotify && event.xunmap.window == m_cover.window()) {
+                // Another client unmapped the cover, and the server let go of the grabs with it.
+                m_cover.show();
+            }
+        }
+    }
+
+    // A saver has ended: the run's exit code when that ends the run too.
+    std::optional<int> saver_ended(int status) {
+        const SaverEnding ending = saver_ending(status);
+        if (ending.clean)
+            return 0;
+        if (m_policy.give_up_after_failure(steady_ms())) {
+            std::fprintf(stderr,
+                         "morvelle: the saver died %d times within %d seconds (last: %s); giving "
+                         "the screen back\n",
+                         RestartPolicy::kGiveUpFailures,
+                         static_cast<int>(RestartPolicy::kWindowMs / 1000), ending.why.c_str());
+            return kGaveUpExit;
+        }
+        std::fprintf(stderr, "morvelle: the saver died (%s); starting it again\n",
+                     ending.why.c_str());
+        m_saver = start_saver(m_command, m_cover.window(), m_picture.get());
+        return std::nullopt;
+    }
+
+    void wait() {
+        ::Display* display = m_cover.display();
+        // Events that Xlib already read wait in its queue, where poll cannot see them.
+        if (XEventsQueued(display, QueuedAfterFlush) > 0)
+            return;
+        pollfd watched[3] = {{ConnectionNumber(display), POLLIN, 0},
+                             {m_saver.process.get(), POLLIN, 0},
+                             {stop_signal_fd(), POLLIN, 0}};
+        poll(watched, watched[2].fd >= 0 ? 3 : 2, m_cover.retry_timeout());
+    }
+
+    std::vector<std::string> m_command;
+    Fd m_picture;
+    Cover m_cover;
+    Saver m_saver;
+    RestartPolicy m_policy;
+};
+
+}  // namespace
+
+int run_supervisor(const SupervisorRun& run) {
+    Run supervised(run);
+    try {
+        return supervised.go();
+    } catch (const std::runtime_error& error) {
+        std::fprintf(stderr, "morvelle: %s\n", error.what());
+        return kDisplayLostExit;
+    }
+}
+
+}  // namespace win16::detail
