@@ -367,6 +367,11 @@ HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
 
 int GetSystemMetrics(int index);
+// SystemParametersInfo answers SPI_GETWORKAREA alone: `param` points at a RECT that receives
+// the primary monitor's rectangle on the screen (the whole screen where there is one monitor);
+// any other action, or no RECT, gives FALSE.
+constexpr UINT SPI_GETWORKAREA = 0x0030;
+BOOL SystemParametersInfo(UINT action, UINT uiParam, void* param, UINT winIni);
 DWORD GetTickCount();
 
 // Window text, enabling, moving. The text of a window travels through WM_SETTEXT and WM_GETTEXT

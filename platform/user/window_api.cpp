@@ -183,6 +183,15 @@ BOOL PtInRect(const RECT* rect, POINT point) {
                : FALSE;
 }
 
+BOOL SystemParametersInfo(UINT action, UINT, void* param, UINT) {
+    if (action != SPI_GETWORKAREA || !param)
+        return FALSE;
+    const std::vector<Rect> monitors = platform().display().monitors();
+    const Rect primary = monitors.empty() ? platform().display().screen().bounds() : monitors[0];
+    *static_cast<RECT*>(param) = to_rect(primary);
+    return TRUE;
+}
+
 HWND GetActiveWindow() {
     return platform().windows().active();
 }
