@@ -19,6 +19,7 @@
 #include "clock.h"
 #include "display/sdl/keymap.h"
 #include "display/sdl/stop_signals.h"
+#include "display/sdl/x11_monitors.h"
 #include "gdi/text/cp1252.h"
 
 namespace win16::detail {
@@ -512,6 +513,13 @@ void SdlDisplay::beep() {
         XBell(m_x_display, 0);
         XFlush(m_x_display);
     }
+}
+
+std::vector<Rect> SdlDisplay::monitors() {
+    // Covering the root window, the screen's coordinates are the root window's.
+    if (m_x_display && !m_windowed)
+        return x11_monitors(m_x_display, m_screen.bounds());
+    return Display::monitors();
 }
 
 void SdlDisplay::show_pointer(bool visible) {
