@@ -264,23 +264,25 @@ def case_two_monitors(context):
 
 
 def screenshots(context, folder):
-    """The settings on a desktop: without a window manager, and under openbox with a terminal."""
+    """The settings on a desktop without a window manager, and under openbox beside a window
+    that openbox decorates."""
     x = context.x
     for name, manager in (("configure-native.png", False), ("configure-openbox.png", True)):
-        started = start_openbox(x) if manager else None
-        if manager and shutil.which("xterm"):
-            driver.Program(x, ["xterm", "-geometry", "60x12+10+10"])
-            time.sleep(0.5)
-        x.move_pointer(320, 240)
+        started = []
+        if manager:
+            started.append(start_openbox(x))
+            if shutil.which("xmessage"):
+                started.append(driver.Program(x, ["xmessage", "-geometry", "+20+20",
+                                                  "A window that openbox decorates"]))
+                time.sleep(0.5)
+        x.move_pointer(400, 300)
         config = context.start("morvelle", "/c")
         wait_for_window(config, "^Morvelle$")
-        x.keys("alt+a", delay=80)
-        wait_for_window(config, "^About Morvelle$")
         x.run(["import", "-window", "root", os.path.join(folder, name)])
-        x.keys("Return", "Escape", delay=80)
+        x.keys("Escape", delay=80)
         config.wait_exit(3.0)
-        if started:
-            started.stop()
+        for program in reversed(started):
+            program.stop()
 
 
 if __name__ == "__main__":
