@@ -38,8 +38,8 @@ struct InputEvent {
     char character = 0;        // for keys: the typed ANSI character, 0 for none
     int x = 0;                 // for the mouse: the screen position
     int y = 0;
-    int button = 0;  // 0 left, 1 right, 2 middle
-    int wheel = 0;   // for the wheel: notches, positive away from the user (up)
+    int button = 0;       // 0 left, 1 right, 2 middle
+    int wheel = 0;        // for the wheel: notches, positive away from the user (up)
     uint16_t window = 0;  // for WindowMoved: the platform's handle of the window
 };
 

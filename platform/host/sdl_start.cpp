@@ -106,8 +106,8 @@ StartedDisplay start_sdl(const DisplayStart& start) {
     } else if (native_dialogs(start)) {
         // No instance lock: it keeps a second saver away, not the saver from a user who has
         // the settings open.
-        started.platform = std::make_unique<Platform>(std::make_unique<X11DialogDisplay>(plain_desktop),
-                                                      std::make_unique<RealClock>());
+        started.platform = std::make_unique<Platform>(
+            std::make_unique<X11DialogDisplay>(plain_desktop), std::make_unique<RealClock>());
         return started;
     } else {
         started.platform = start_configuration(start, display);

@@ -314,8 +314,9 @@ void MessageQueue::post_input(const InputEvent& event) {
             // The window system has moved the display's window: the platform's follows, so
             // that what is drawn lands where the window is.
             if (const Window* window = m_windows.find(event.window); window && !window->is_child())
-                m_windows.move_window(event.window, window->rect.offset(event.x - window->rect.left,
-                                                                        event.y - window->rect.top));
+                m_windows.move_window(
+                    event.window,
+                    window->rect.offset(event.x - window->rect.left, event.y - window->rect.top));
             return;
         case Kind::Wheel:
             set_cursor_pos(event.x, event.y);

@@ -216,7 +216,8 @@ std::vector<TopLevelWindow> WindowManager::shown_top_levels() const {
     for (HWND handle : m_stacking) {
         const Window* window = find(handle);
         if (window->visible)
-            shown.push_back({handle, window->owner, window->rect, window->text, handle == m_active});
+            shown.push_back(
+                {handle, window->owner, window->rect, window->text, handle == m_active});
     }
     return shown;
 }

@@ -34,10 +34,10 @@ void CentreOnScreen(HWND dialog) {
     const int16_t screenWidth = static_cast<int16_t>(monitor.right - monitor.left);
     const int16_t screenHeight = static_cast<int16_t>(monitor.bottom - monitor.top);
     // Signed 16-bit divisions, which truncate toward zero as C++ division does.
-    const int16_t x = static_cast<int16_t>(
-        monitor.left + screenWidth / 2 + static_cast<int16_t>(rect.left - rect.right) / 2);
-    const int16_t y = static_cast<int16_t>(
-        monitor.top + screenHeight / 2 + static_cast<int16_t>(rect.top - rect.bottom) / 2);
+    const int16_t x = static_cast<int16_t>(monitor.left + screenWidth / 2 +
+                                           static_cast<int16_t>(rect.left - rect.right) / 2);
+    const int16_t y = static_cast<int16_t>(monitor.top + screenHeight / 2 +
+                                           static_cast<int16_t>(rect.top - rect.bottom) / 2);
     MoveWindow(dialog, x, y, rect.right - rect.left, rect.bottom - rect.top, FALSE);
 }
 

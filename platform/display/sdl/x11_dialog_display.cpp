@@ -7,7 +7,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -18,6 +17,7 @@
 #include "display/sdl/keymap.h"
 #include "display/sdl/sdl_display.h"
 #include "display/sdl/stop_signals.h"
+#include "display/sdl/x11_errors.h"
 #include "display/sdl/x11_keys.h"
 #include "display/sdl/x11_monitors.h"
 #include "gdi/text/cp1252.h"
@@ -26,8 +26,7 @@ namespace win16::detail {
 
 namespace {
 
-constexpr int kDisplayLostExit = 255;  // the process's code when the X server goes away
-constexpr long kMoveResizeMove = 8;    // _NET_WM_MOVERESIZE_MOVE
+constexpr long kMoveResizeMove = 8;  // _NET_WM_MOVERESIZE_MOVE
 constexpr long kSourceApplication = 1;
 constexpr unsigned long kMotifDecorations = 1ul << 1;  // MWM_HINTS_DECORATIONS
 constexpr unsigned char kSetInputFocusRequest = 42;    // X_SetInputFocus
@@ -37,9 +36,9 @@ constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | Butto
 
 // --- Faults -----------------------------------------------------------------------------------
 
-std::string g_x_error;       // the first X error of the run, if any
-bool g_tolerating = false;   // errors of a request that may fail are expected, not faults
-bool g_tolerated = false;    // one came while they were
+std::string g_x_error;      // the first X error of the run, if any
+bool g_tolerating = false;  // errors of a request that may fail are expected, not faults
+bool g_tolerated = false;   // one came while they were
 
 int note_x_error(::Display* display, XErrorEvent* error) {
     if (g_tolerating) {
@@ -50,21 +49,9 @@ int note_x_error(::Display* display, XErrorEvent* error) {
     // arrives, and the window manager's own choice stands then.
     if (error->request_code == kSetInputFocusRequest && error->error_code == BadMatch)
         return 0;
-    if (g_x_error.empty()) {
-        char text[160] = {};
-        XGetErrorText(display, error->error_code, text, sizeof text);
-        char line[256];
-        std::snprintf(line, sizeof line, "%s (request %d.%d)", text, error->request_code,
-                      error->minor_code);
-        g_x_error = line;
-    }
+    if (g_x_error.empty())
+        g_x_error = x_error_line(display, *error);
     return 0;
-}
-
-int note_x_connection_lost(::Display*) {
-    static const char kMessage[] = "morvelle: the X display went away\n";
-    [[maybe_unused]] ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
-    _exit(kDisplayLostExit);
 }
 
 // Requests whose errors are expected, such as reading a property of a window that may be
@@ -142,7 +129,7 @@ X11DialogDisplay::X11DialogDisplay(const std::function<Surface(int, int)>& deskt
     if (!m_display)
         throw std::runtime_error("cannot open the X display");
     XSetErrorHandler(note_x_error);
-    XSetIOErrorHandler(note_x_connection_lost);
+    XSetIOErrorHandler(end_on_lost_connection);
     const int screen = DefaultScreen(m_display);
     m_root = RootWindow(m_display, screen);
     Visual* visual = DefaultVisual(m_display, screen);
@@ -235,8 +222,8 @@ X11DialogDisplay::NativeWindow& X11DialogDisplay::create_window(const TopLevelWi
         if (other.handle == top.owner)
             owner = &other;
     const Atom type = atom(owner ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
-    XChangeProperty(m_display, window.id, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
+    XChangeProperty(m_display, window.id, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
     if (owner)
         XSetTransientForHint(m_display, window.id, owner->id);
     set_title(window, top.title);
@@ -389,8 +376,7 @@ bool X11DialogDisplay::begin_window_move(uint16_t handle, ScreenPoint) {
     event.xclient.data.l[2] = kMoveResizeMove;
     event.xclient.data.l[3] = Button1;
     event.xclient.data.l[4] = kSourceApplication;
-    XSendEvent(m_display, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
+    XSendEvent(m_display, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(m_display);
     // The release goes to the window manager: the platform hears of it now, so that it does
     // not believe the button held.
@@ -531,8 +517,8 @@ std::optional<InputEvent> X11DialogDisplay::key(XEvent& event) {
     auto context = m_input_contexts.find(press.window);
     if (down && context != m_input_contexts.end()) {
         Status status = 0;
-        int length = Xutf8LookupString(context->second, &press, buffer, sizeof buffer - 1, &typed,
-                                       &status);
+        int length =
+            Xutf8LookupString(context->second, &press, buffer, sizeof buffer - 1, &typed, &status);
         if (status == XLookupChars || status == XLookupBoth)
             text = ansi_from_utf8(std::string_view(buffer, static_cast<size_t>(length)),
                                   kUntypableCharacter);
@@ -604,8 +590,7 @@ void X11DialogDisplay::wait_for_input(Clock& clock, std::optional<uint32_t> dead
     int timeout = -1;
     if (deadline)
         timeout = std::max(static_cast<int32_t>(*deadline - clock.now()), 0);
-    pollfd watched[2] = {{ConnectionNumber(m_display), POLLIN, 0},
-                         {stop_signal_fd(), POLLIN, 0}};
+    pollfd watched[2] = {{ConnectionNumber(m_display), POLLIN, 0}, {stop_signal_fd(), POLLIN, 0}};
     poll(watched, watched[1].fd >= 0 ? 2 : 1, timeout);
     check_run();
 }

@@ -96,9 +96,9 @@ class X11DialogDisplay final : public Display {
     unsigned long m_blank_cursor = 0;
     std::vector<NativeWindow> m_windows;  // from the top of the stack down
     uint16_t m_active = 0;
-    uint16_t m_focus_wanted = 0;  // the active window, focused once it is mapped
-    std::optional<bool> m_have_focus;  // whether one of ours has the keyboard, once known
-    std::deque<InputEvent> m_pending;  // input made up by the display itself
+    uint16_t m_focus_wanted = 0;        // the active window, focused once it is mapped
+    std::optional<bool> m_have_focus;   // whether one of ours has the keyboard, once known
+    std::deque<InputEvent> m_pending;   // input made up by the display itself
     std::optional<ScreenPoint> m_warp;  // where the pointer was moved to, until it comes back
     bool m_pointer_visible = true;
 };

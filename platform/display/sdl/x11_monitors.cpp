@@ -55,10 +55,10 @@ std::vector<Rect> xinerama_monitors(::Display* display) {
 }
 
 long long distance_squared(const Rect& rect, ScreenPoint point) {
-    const long long dx = point.x < rect.left ? rect.left - point.x
+    const long long dx = point.x < rect.left     ? rect.left - point.x
                          : point.x >= rect.right ? point.x - rect.right + 1
                                                  : 0;
-    const long long dy = point.y < rect.top ? rect.top - point.y
+    const long long dy = point.y < rect.top       ? rect.top - point.y
                          : point.y >= rect.bottom ? point.y - rect.bottom + 1
                                                   : 0;
     return dx * dx + dy * dy;

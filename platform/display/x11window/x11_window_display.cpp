@@ -18,6 +18,7 @@
 
 #include "clock.h"
 #include "display/sdl/stop_signals.h"
+#include "display/sdl/x11_errors.h"
 
 namespace win16::detail {
 
@@ -52,14 +53,8 @@ int note_x_error(::Display* display, XErrorEvent* error) {
         g_window_gone = true;
         return 0;
     }
-    if (g_x_error.empty()) {
-        char text[160] = {};
-        XGetErrorText(display, error->error_code, text, sizeof text);
-        char line[256];
-        std::snprintf(line, sizeof line, "%s (request %d.%d)", text, error->request_code,
-                      error->minor_code);
-        g_x_error = line;
-    }
+    if (g_x_error.empty())
+        g_x_error = x_error_line(display, *error);
     return 0;
 }
 

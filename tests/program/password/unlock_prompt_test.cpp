@@ -131,8 +131,8 @@ TEST(UnlockPromptTest, OnTwoMonitorsThePromptAndItsNoticeAreOnThePrimaryOne) {
     Type(s.run, 200, "13");
     s.run.press(300, VK_RETURN);
     RECT prompt{}, notice{};
-    s.after(25, [&] { GetWindowRect(Prompt(), &prompt);});
-    s.after(40, [&] { GetWindowRect(Notice(), &notice);});
+    s.after(25, [&] { GetWindowRect(Prompt(), &prompt); });
+    s.after(40, [&] { GetWindowRect(Notice(), &notice); });
     s.run.press(500, VK_RETURN);
     s.run.key_down(700, 'B', 'b');
     Type(s.run, 900, "12");

@@ -350,38 +350,20 @@ TEST(DialogTest, AltSpaceOpensTheSystemMenuAndItsCloseItemCloses) {
     EXPECT_EQ(commands.back().wParam, SC_CLOSE);
 }
 
-TEST(DialogTest, DraggingTheCaptionMovesTheDialog) {
-    DialogRun d;
-    RECT before{}, after{};
-    At(d.run, 100, [&] {
-        GetWindowRect(Dialog(), &before);
-        // The caption's middle.
-        int x = (before.left + before.right) / 2, y = before.top + 10;
-        d.run.mouse_move(200, x, y);
-        d.run.button_down(210, x, y);
-        d.run.mouse_move(220, x + 30, y + 20);
-        d.run.button_up(230, x + 30, y + 20);
-    });
-    At(d.run, 300, [&] {
-        GetWindowRect(Dialog(), &after);
-        EndDialog(Dialog(), 1);
-    });
-    d.run_dialog();
-    EXPECT_EQ(after.left - before.left, 30);
-    EXPECT_EQ(after.top - before.top, 20);
-}
-
-// A caption drag on a display that shows each top-level window on its own: the window
-// manager's when the display says it moves windows, else the platform's as on one screen.
-struct WindowSystemMoveCase {
+// A caption drag moves the dialog: the platform moves it on one screen, and on a display that
+// shows each top-level window on its own too, unless the display says the window system moves
+// its windows, which then tells where they went.
+struct CaptionDragCase {
+    bool windows_apart;
     bool window_system_moves;
     int moved_x, moved_y;
 };
-class WindowSystemMoveTest : public ::testing::TestWithParam<WindowSystemMoveCase> {};
+class CaptionDragTest : public ::testing::TestWithParam<CaptionDragCase> {};
 
-TEST_P(WindowSystemMoveTest, ACaptionDragIsTheWindowSystemsWhenItMovesWindows) {
+TEST_P(CaptionDragTest, DraggingTheCaptionMovesTheDialogUnlessTheWindowSystemDoes) {
     DialogRun d;
-    d.run.display().show_top_levels_apart({0, 0, 400, 300}, GetParam().window_system_moves);
+    if (GetParam().windows_apart)
+        d.run.display().show_top_levels_apart({0, 0, 400, 300}, GetParam().window_system_moves);
     RECT before{}, after{};
     HWND dialog = 0;
     At(d.run, 100, [&] {
@@ -403,9 +385,10 @@ TEST_P(WindowSystemMoveTest, ACaptionDragIsTheWindowSystemsWhenItMovesWindows) {
     EXPECT_EQ(after.top - before.top, GetParam().moved_y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WindowSystemMoveTest,
-                         ::testing::Values(WindowSystemMoveCase{true, 0, 0},
-                                           WindowSystemMoveCase{false, 30, 20}));
+INSTANTIATE_TEST_SUITE_P(Cases, CaptionDragTest,
+                         ::testing::Values(CaptionDragCase{false, false, 30, 20},
+                                           CaptionDragCase{true, true, 0, 0},
+                                           CaptionDragCase{true, false, 30, 20}));
 
 TEST(DialogTest, OnADisplayOfOwnWindowsDialogsAppearCentredOnItsMonitorAndFollowItsMoves) {
     // Two monitors side by side; new windows go to the right-hand one, where the pointer is.
