@@ -530,7 +530,7 @@ std::optional<InputEvent> X11DialogDisplay::key(XEvent& event) {
         text.assign(buffer, static_cast<size_t>(std::max(length, 0)));
     }
     InputEvent input{down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp};
-    input.virtual_key = virtual_key_for_keysym(base, typed);
+    input.virtual_key = virtual_key_for_keysym(base, XLookupKeysym(&press, 1), typed);
     if (!down)
         return input;
     // The keys that type control characters (Enter, Tab, Ctrl with a letter) type what

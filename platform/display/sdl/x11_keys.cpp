@@ -89,13 +89,15 @@ constexpr SymbolKey kBySymbol[] = {
 
 }  // namespace
 
-uint16_t virtual_key_for_keysym(unsigned long base, unsigned long typed) {
+uint16_t virtual_key_for_keysym(unsigned long base, unsigned long shifted, unsigned long typed) {
     if (base >= XK_a && base <= XK_z)
         return static_cast<uint16_t>('A' + (base - XK_a));
     if (base >= XK_A && base <= XK_Z)
         return static_cast<uint16_t>(base);
     if (base >= XK_0 && base <= XK_9)
         return static_cast<uint16_t>(base);
+    if (shifted >= XK_0 && shifted <= XK_9)
+        return static_cast<uint16_t>(shifted);
     if (base >= XK_F1 && base <= XK_F24)
         return static_cast<uint16_t>(VK_F1 + (base - XK_F1));
     // The keypad's digits come as digits only with Num Lock; without it the navigation
