@@ -23,15 +23,13 @@ TEST(X11KeysTest, KeySymbolsGetTheirWindowsCodes) {
         {"F13", XK_F13, XK_F13, XK_F13, 0x7C},
         {"keypad 5 with Num Lock", XK_KP_Begin, XK_KP_5, XK_KP_5, 0x65},
         {"keypad 8 without Num Lock moves up", XK_KP_Up, XK_KP_8, XK_KP_Up, 0x26},
-        {"keypad point without Num Lock deletes", XK_KP_Delete, XK_KP_Decimal, XK_KP_Delete,
-         0x2E},
+        {"keypad point without Num Lock deletes", XK_KP_Delete, XK_KP_Decimal, XK_KP_Delete, 0x2E},
         {"Enter", XK_Return, XK_Return, XK_Return, 0x0D},
         {"Shift+Tab is Tab", XK_Tab, XK_ISO_Left_Tab, XK_ISO_Left_Tab, 0x09},
         {"AltGr is Alt", XK_ISO_Level3_Shift, XK_ISO_Level3_Shift, XK_ISO_Level3_Shift, 0x12},
         {"right Ctrl", XK_Control_R, XK_Control_R, XK_Control_R, 0x11},
         {"semicolon", XK_semicolon, XK_colon, XK_semicolon, 0xBA},
-        {"a key Windows has no code for", XK_Hyper_L, XK_Hyper_L, XK_Hyper_L,
-         0xFF},
+        {"a key Windows has no code for", XK_Hyper_L, XK_Hyper_L, XK_Hyper_L, 0xFF},
     };
     for (const Case& c : cases)
         EXPECT_EQ(virtual_key_for_keysym(c.base, c.shifted, c.typed), c.vk) << c.what;
@@ -43,13 +41,13 @@ TEST(X11MonitorsTest, ThePointsMonitorOrTheNearest) {
         ScreenPoint point;
         size_t monitor;
     } cases[] = {
-        {{100, 100}, 1},
-        {{1919, 1199}, 1},
-        {{1920, 0}, 0},  // a monitor's left and top edges are its own
+        {{100, 100}, 1},    // inside the left one
+        {{1919, 1199}, 1},  // its last pixel
+        {{1920, 0}, 0},     // a monitor's left and top edges are its own
+        {{3839, 1079}, 0},  // the right one's last pixel
         {{3000, 1100}, 0},  // just below the shorter monitor: that one, not the taller beside
-        {{3839, 1079}, 0},
-        {{5000, 500}, 0},  // past every monitor: the nearest
-        {{-50, 1300}, 1},
+        {{5000, 500}, 0},   // past every monitor: the nearest
+        {{-50, 1300}, 1},   // beyond the left one's corner
     };
     for (const Case& c : cases)
         EXPECT_EQ(monitor_holding(monitors, c.point), monitors[c.monitor])
