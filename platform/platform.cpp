@@ -24,6 +24,16 @@ Platform::Platform(std::unique_ptr<Display> display, std::unique_ptr<Clock> cloc
     m_windows.set_focus_rule([this](HWND top_level, HWND window) {
         return m_dialogs.keep_focus_until_activated(top_level, window);
     });
+    // On a display that gives each top-level window its own, a dialog appears in the middle of
+    // the monitor the user is looking at.
+    m_windows.set_first_placement([this](const Window& window) -> std::optional<Rect> {
+        if (window.window_class != m_windows.find_class(kDialogClass))
+            return std::nullopt;
+        std::optional<Rect> monitor = m_display->monitor_for_new_window();
+        if (!monitor)
+            return std::nullopt;
+        return centred_within(window.rect, *monitor);
+    });
     m_windows.on_shown_or_hidden([this](const Rect& area) { m_queue.pointer_area_changed(area); });
     // A window's timers go with it, before anything else that kept state for it hears.
     m_windows.on_window_destroyed([this](HWND window) { m_timers.kill_all(window); });

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "gdi/surface.h"
@@ -16,6 +17,8 @@ struct InputEvent {
     // FocusLost and FocusGained: another application took the keyboard, or gave it back.
     // CloseRequest: the user asked the display's window to close (its close button), which
     // the platform hands to the active window as a system Close command.
+    // WindowMoved: the window system moved the display's own window of the top-level window
+    // `window` (a window manager's drag or placement); its top-left corner is now at (x, y).
     // Wheel: the mouse wheel turned by `wheel` notches at the pointer; Win16 had no message for
     // it, so the platform scrolls the scroll bar nearest the pointer with WM_VSCROLL.
     enum class Kind {
@@ -27,15 +30,17 @@ struct InputEvent {
         FocusLost,
         FocusGained,
         CloseRequest,
-        Wheel
+        Wheel,
+        WindowMoved
     };
     Kind kind = Kind::KeyDown;
     uint16_t virtual_key = 0;  // for keys: the Windows virtual-key code
     char character = 0;        // for keys: the typed ANSI character, 0 for none
     int x = 0;                 // for the mouse: the screen position
     int y = 0;
-    int button = 0;  // 0 left, 1 right, 2 middle
-    int wheel = 0;   // for the wheel: notches, positive away from the user (up)
+    int button = 0;       // 0 left, 1 right, 2 middle
+    int wheel = 0;        // for the wheel: notches, positive away from the user (up)
+    uint16_t window = 0;  // for WindowMoved: the platform's handle of the window
 };
 
 // What a display puts in InputEvent::character for typed text that code page 1252 cannot hold:
@@ -69,6 +74,18 @@ struct ScreenPoint {
     int y = 0;
 };
 
+// A shown top-level window of the platform, as a display that gives each one a window of its
+// own sees it.
+struct TopLevelWindow {
+    uint16_t handle = 0;
+    uint16_t owner = 0;  // the window it belongs to, 0 for none
+    Rect rect;           // on the screen, the frame included
+    std::string title;   // in code page 1252
+    bool active = false;
+
+    bool operator==(const TopLevelWindow&) const = default;
+};
+
 class Display {
   public:
     virtual ~Display() = default;
@@ -97,6 +114,23 @@ class Display {
     // can, or gives it back (SPI_SCREENSAVERRUNNING). A held session stays locked when the
     // process dies without giving it back.
     virtual void hold_session(bool /*held*/) {}
+
+    // The monitors, as rectangles of the screen, the primary one first.
+    virtual std::vector<Rect> monitors() { return {screen().bounds()}; }
+
+    // Whether each top-level window is shown as a window of the window system of its own (so
+    // that the screen around them is the real desktop's); when it is, the platform calls
+    // top_levels_changed before it presents, whenever they changed.
+    virtual bool shows_top_levels() const { return false; }
+    // The shown top-level windows, from the top of the stack down.
+    virtual void top_levels_changed(const std::vector<TopLevelWindow>& /*windows*/) {}
+    // Where a top-level window that is shown for the first time is centred: the monitor that
+    // holds the pointer, when the display shows each top-level window on its own.
+    virtual std::optional<Rect> monitor_for_new_window() { return std::nullopt; }
+    // The user pressed the mouse on the caption of `window` at the screen point `at`: true
+    // when the window system moves the window from here (it reports WindowMoved), false when
+    // the platform should move it itself.
+    virtual bool begin_window_move(uint16_t /*window*/, ScreenPoint /*at*/) { return false; }
 };
 
 }  // namespace win16::detail

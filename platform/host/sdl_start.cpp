@@ -1,6 +1,7 @@
 // The real screen through SDL: in saver mode it covers the screen over the desktop picture,
-// holding the instance lock; in configuration mode it is an ordinary window, named after the
-// program's first dialog, whose close button is the program's to answer.
+// holding the instance lock; in configuration mode on X11 each dialog is an X window of its
+// own, and elsewhere an ordinary window, named after the program's first dialog, whose close
+// button is the program's to answer.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,14 +12,20 @@
 #include "desktop/x11/x11_desktop.h"
 #include "display/sdl/sdl_display.h"
 #include "display/sdl/stop_signals.h"
+#include "display/sdl/x11_dialog_display.h"
 #include "host/display_starts.h"
 
 namespace win16::detail {
 
 namespace {
 
-// Configuration mode: a window of the program's size, unless MORVELLE_WINDOW asks for another,
-// and no desktop to read.
+// Configuration mode on X11: each dialog a window of its own on the user's desktop.
+bool native_dialogs(const DisplayStart& start) {
+    return !start.window_width && !wayland_session() && std::getenv("DISPLAY");
+}
+
+// Configuration mode elsewhere: a window of the program's size, unless MORVELLE_WINDOW asks for
+// another, and no desktop to read.
 std::unique_ptr<Platform> start_configuration(const DisplayStart& start, SdlDisplay*& display) {
     SdlDisplayOptions options;
     options.window_width = start.window_width;
@@ -95,9 +102,13 @@ StartedDisplay start_sdl(const DisplayStart& start) {
     if (start.saver) {
         started.lock = take_saver_lock();
         started.platform = start_saver(start, display);
-    } else {
+    } else if (native_dialogs(start)) {
         // No instance lock: it keeps a second saver away, not the saver from a user who has
         // the settings open.
+        started.platform = std::make_unique<Platform>(
+            std::make_unique<X11DialogDisplay>(plain_desktop), std::make_unique<RealClock>());
+        return started;
+    } else {
         started.platform = start_configuration(start, display);
         if (!start.window_width)
             name_window_after_program(*started.platform, [display](const std::string& title) {

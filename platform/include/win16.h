@@ -285,8 +285,10 @@ constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
 constexpr int SM_PENWINDOWS = 41;
 
-// SystemParametersInfo actions. SPI_SCREENSAVERRUNNING is a later Windows's action, taken
-// here as a platform extension: a password-protected saver says with it that it runs.
+// SystemParametersInfo actions, both from later Windows, taken here as platform extensions: a
+// password-protected saver says with SPI_SCREENSAVERRUNNING that it runs, and the unlock prompt
+// finds the primary monitor with SPI_GETWORKAREA.
+constexpr UINT SPI_GETWORKAREA = 0x0030;
 constexpr UINT SPI_SCREENSAVERRUNNING = 97;
 
 // Stock objects.
@@ -378,7 +380,10 @@ int GetSystemMetrics(int index);
 // Wayland compositor offering ext-session-lock) it does, so that a saver that dies or is
 // stopped by a signal leaves the session locked; elsewhere nothing changes. The hold ends with
 // uiParam FALSE or when the program's entry returns, and at no other time. pvParam, when not
-// null, receives the previous setting as a BOOL; fWinIni is not used.
+// null, receives the previous setting as a BOOL.
+// SPI_GETWORKAREA: pvParam points at a RECT that receives the primary monitor's rectangle on the
+// screen (the whole screen where there is one monitor); no RECT gives FALSE.
+// fWinIni is not used.
 BOOL SystemParametersInfo(UINT action, UINT uiParam, void* pvParam, UINT fWinIni);
 DWORD GetTickCount();
 

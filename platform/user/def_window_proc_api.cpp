@@ -94,8 +94,13 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_NCLBUTTONDOWN:
             if (wParam == HTSYSMENU)
                 p.menus().track_system_menu(window);
-            if (wParam == HTCAPTION)
-                win16::detail::drag_window(p.windows(), p.queue(), p.hooks(), window);
+            if (wParam == HTCAPTION) {
+                // A window of the window system's own is moved by its window manager when
+                // there is one, which then tells where it went.
+                const POINT at = p.queue().cursor();
+                if (!p.display().begin_window_move(window, {at.x, at.y}))
+                    win16::detail::drag_window(p.windows(), p.queue(), p.hooks(), window);
+            }
             return 0;
         case WM_SYSCOMMAND:
             return default_system_command(window, wParam, lParam);

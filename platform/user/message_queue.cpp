@@ -161,7 +161,18 @@ bool MessageQueue::get_message(MSG& msg, HWND filter, UINT first, UINT last, boo
 
 void MessageQueue::present_changes() {
     m_last_present = m_clock.now();
+    // The display's windows are where the pixels go, so they are placed first.
+    if (m_display.shows_top_levels())
+        report_top_levels();
     m_screen.present();
+}
+
+void MessageQueue::report_top_levels() {
+    std::vector<TopLevelWindow> now = m_windows.shown_top_levels();
+    if (now == m_reported_top_levels)
+        return;
+    m_reported_top_levels = std::move(now);
+    m_display.top_levels_changed(m_reported_top_levels);
 }
 
 LRESULT MessageQueue::dispatch(const MSG& msg) {
@@ -298,6 +309,14 @@ void MessageQueue::post_input(const InputEvent& event) {
             return;
         case Kind::FocusGained:
             m_windows.regain_activation();
+            return;
+        case Kind::WindowMoved:
+            // The window system has moved the display's window: the platform's follows, so
+            // that what is drawn lands where the window is.
+            if (const Window* window = m_windows.find(event.window); window && !window->is_child())
+                m_windows.move_window(
+                    event.window,
+                    window->rect.offset(event.x - window->rect.left, event.y - window->rect.top));
             return;
         case Kind::Wheel:
             set_cursor_pos(event.x, event.y);

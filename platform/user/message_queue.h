@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "clock.h"
 #include "display/display.h"
@@ -71,6 +72,8 @@ class MessageQueue {
     bool make_paint(MSG& msg, HWND filter);
     bool make_timer(MSG& msg, HWND filter, bool remove);
     void present_changes();
+    // Tells a display that shows each top-level window on its own what changed of them.
+    void report_top_levels();
     WPARAM mouse_key_flags() const;
 
     Display& m_display;
@@ -98,6 +101,7 @@ class MessageQueue {
     std::map<WPARAM, char> m_key_chars;
     std::set<WPARAM> m_keys_down;
     std::function<void(const MSG&)> m_dispatch_observer;
+    std::vector<TopLevelWindow> m_reported_top_levels;
 };
 
 }  // namespace win16::detail

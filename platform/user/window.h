@@ -41,6 +41,7 @@ struct Window {
     bool erase_pending = false;
     bool frame_pending = false;  // the frame and caption need drawing (WM_NCPAINT)
     bool caption_active = false;
+    bool shown_before = false;  // it has been shown once: it keeps its place from then on
     HMENU system_menu = 0;
     // What lay under a window of a CS_SAVEBITS class when it was shown, put back when it goes.
     std::optional<Surface> saved_bits;

@@ -202,10 +202,23 @@ int GetSystemMetrics(int index) {
 }
 
 BOOL SystemParametersInfo(UINT action, UINT uiParam, void* pvParam, UINT /*fWinIni*/) {
-    if (action != SPI_SCREENSAVERRUNNING)
-        return FALSE;
-    const bool was_held = platform().hold_session(uiParam != 0);
-    if (pvParam)
-        *static_cast<BOOL*>(pvParam) = was_held ? TRUE : FALSE;
-    return TRUE;
+    switch (action) {
+        case SPI_SCREENSAVERRUNNING: {
+            const bool was_held = platform().hold_session(uiParam != 0);
+            if (pvParam)
+                *static_cast<BOOL*>(pvParam) = was_held ? TRUE : FALSE;
+            return TRUE;
+        }
+        case SPI_GETWORKAREA: {
+            if (!pvParam)
+                return FALSE;
+            const std::vector<Rect> monitors = platform().display().monitors();
+            const Rect primary =
+                monitors.empty() ? platform().display().screen().bounds() : monitors[0];
+            *static_cast<RECT*>(pvParam) = to_rect(primary);
+            return TRUE;
+        }
+        default:
+            return FALSE;
+    }
 }

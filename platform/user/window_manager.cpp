@@ -99,6 +99,12 @@ const Window* WindowManager::find(HWND handle) const {
     return found == m_windows.end() ? nullptr : found->second.get();
 }
 
+Rect centred_within(const Rect& rect, const Rect& area) {
+    const int left = std::max(area.left + (area.width() - rect.width()) / 2, area.left);
+    const int top = std::max(area.top + (area.height() - rect.height()) / 2, area.top);
+    return rect.offset(left - rect.left, top - rect.top);
+}
+
 std::vector<Rect> subtract_rects(const Rect& area, const std::vector<Rect>& holes) {
     std::vector<Rect> pieces;
     if (!area.empty())
@@ -203,6 +209,17 @@ std::vector<Rect> WindowManager::visible_region(HWND handle) const {
 std::vector<Rect> WindowManager::visible_window_region(HWND handle) const {
     const Window* window = find(handle);
     return window ? region_within(*this, handle, window->rect) : std::vector<Rect>{};
+}
+
+std::vector<TopLevelWindow> WindowManager::shown_top_levels() const {
+    std::vector<TopLevelWindow> shown;
+    for (HWND handle : m_stacking) {
+        const Window* window = find(handle);
+        if (window->visible)
+            shown.push_back(
+                {handle, window->owner, window->rect, window->text, handle == m_active});
+    }
+    return shown;
 }
 
 HWND WindowManager::window_at(int x, int y) const {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/display.h"
 #include "user/window.h"
 
 namespace win16::detail {
@@ -80,6 +81,11 @@ class WindowManager {
     void on_window_shown(std::function<void(HWND)> listener) {
         m_show_listeners.push_back(std::move(listener));
     }
+    // Where a top-level window goes when it is shown for the first time, asked before it
+    // appears; no answer leaves it where it is.
+    void set_first_placement(std::function<std::optional<Rect>(const Window&)> rule) {
+        m_first_placement = std::move(rule);
+    }
     // Hears of the rectangle of a window that was shown or hidden: the window under the cursor
     // may have changed there.
     void on_shown_or_hidden(std::function<void(const Rect&)> listener) {
@@ -99,6 +105,9 @@ class WindowManager {
     std::vector<Rect> visible_region(HWND handle) const;
     // The same for the whole window, its frame included.
     std::vector<Rect> visible_window_region(HWND handle) const;
+    // The shown top-level windows, from the top of the stack down, as a display that shows
+    // each on its own needs them.
+    std::vector<TopLevelWindow> shown_top_levels() const;
     // The deepest shown window whose rectangle holds the point, 0 for the desktop.
     HWND window_at(int x, int y) const;
     // The top-level window a window belongs to (itself when it is one).
@@ -150,7 +159,12 @@ class WindowManager {
     std::vector<std::function<void(HWND)>> m_destroy_listeners;
     std::vector<std::function<void(HWND)>> m_show_listeners;
     std::function<void(const Rect&)> m_shown_or_hidden;
+    std::function<std::optional<Rect>(const Window&)> m_first_placement;
 };
+
+// A rectangle of `rect`'s size in the middle of `area` (each half rounded down); its top-left
+// corner stays inside `area` when it is the larger, so that a caption can be reached.
+Rect centred_within(const Rect& rect, const Rect& area);
 
 // What is left of `area` once every rectangle of `holes` is taken out of it.
 std::vector<Rect> subtract_rects(const Rect& area, const std::vector<Rect>& holes);

@@ -73,6 +73,15 @@ void WindowManager::show_window(HWND handle, bool show, bool activate_it) {
     if (!window)
         return;
     if (show) {
+        if (!window->is_child() && !std::exchange(window->shown_before, true) &&
+            m_first_placement) {
+            if (std::optional<Rect> place = m_first_placement(*window); place) {
+                move_window(handle, *place);
+                window = find(handle);
+                if (!window)
+                    return;
+            }
+        }
         m_screen.save_bits_under(*window);
         window->visible = true;
         layout_changed();

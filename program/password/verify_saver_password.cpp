@@ -24,17 +24,20 @@ void ShowInvalidPasswordNotice(HWND prompt) {
     noticeShowing = 0;
 }
 
-// Places the dialog in the middle of the screen, each half truncated, keeping its size.
+// Places the dialog in the middle of the primary monitor (the whole screen where there is one),
+// each half truncated, keeping its size: a prompt across the seam of two monitors is unreadable.
 void CentreOnScreen(HWND dialog) {
     RECT rect;
     GetWindowRect(dialog, &rect);
-    const int16_t screenWidth = static_cast<int16_t>(GetSystemMetrics(SM_CXSCREEN));
-    const int16_t screenHeight = static_cast<int16_t>(GetSystemMetrics(SM_CYSCREEN));
+    RECT monitor;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &monitor, 0);
+    const int16_t screenWidth = static_cast<int16_t>(monitor.right - monitor.left);
+    const int16_t screenHeight = static_cast<int16_t>(monitor.bottom - monitor.top);
     // Signed 16-bit divisions, which truncate toward zero as C++ division does.
-    const int16_t x =
-        static_cast<int16_t>(screenWidth / 2 + static_cast<int16_t>(rect.left - rect.right) / 2);
-    const int16_t y =
-        static_cast<int16_t>(screenHeight / 2 + static_cast<int16_t>(rect.top - rect.bottom) / 2);
+    const int16_t x = static_cast<int16_t>(monitor.left + screenWidth / 2 +
+                                           static_cast<int16_t>(rect.left - rect.right) / 2);
+    const int16_t y = static_cast<int16_t>(monitor.top + screenHeight / 2 +
+                                           static_cast<int16_t>(rect.top - rect.bottom) / 2);
     MoveWindow(dialog, x, y, rect.right - rect.left, rect.bottom - rect.top, FALSE);
 }
 

@@ -1,31 +1,19 @@
 #!/usr/bin/env python3
-"""End-to-end tests of configuration mode: `morvelle /c` in a window of its own under Xvfb,
+"""End-to-end tests of configuration mode: `morvelle /c`, its dialog a window of its own under Xvfb,
 typed at with xdotool, and what the saver then makes of the settings it stored. The driver
 (driver.py) says how to run a case.
 """
 import ctypes
 import os
-import re
 import sys
 import time
 
 from driver import WIDTH, HEIGHT, check, check_nothing_left
+from native_dialogs_e2e import check_window_is_the_dialog
 from screen_e2e import settle, start_saver
 import driver
 
 PROGRAMS = ("morvelle",)
-
-
-def program_window_size():
-    """Configuration mode's window as the program defines it (program/shell/configuration_window.h)."""
-    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "program",
-                          "shell", "configuration_window.h")
-    with open(header) as f:
-        text = f.read()
-    sides = [re.search(rf"kConfigurationWindow{side}\s*=\s*(\d+);", text)
-             for side in ("Width", "Height")]
-    check(all(sides), f"no window size in {header}")
-    return tuple(int(side.group(1)) for side in sides)
 
 
 def open_configuration(context, *arguments):
@@ -105,10 +93,7 @@ def case_configure_by_keyboard(context):
     x = context.x
     config = open_configuration(context)
     try:
-        geometry = x.run(["xwininfo", "-id", str(window(x))]).stdout
-        width, height = program_window_size()
-        check(f"Width: {width}" in geometry and f"Height: {height}" in geometry,
-              f"the window is not {width}x{height}: {geometry}")
+        check_window_is_the_dialog(x, window(x), "configure")
         press(x, "Tab", "Tab", "Tab", "Tab")  # OK, Cancel, the check box, About: the minutes
         type_slowly(x, "7")
         press(x, "alt+r", "alt+p", "alt+s")  # Reset off, protection on, Set Password

@@ -7,7 +7,6 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,13 +18,14 @@
 #include "clock.h"
 #include "display/sdl/keymap.h"
 #include "display/sdl/stop_signals.h"
+#include "display/sdl/x11_errors.h"
+#include "display/sdl/x11_monitors.h"
 #include "gdi/text/cp1252.h"
 
 namespace win16::detail {
 
 namespace {
 
-constexpr int kDisplayLostExit = 255;       // the process's code when the X server goes away
 constexpr uint32_t kWarpEchoMs = 500;       // how long a warp's own movement may take to come back
 constexpr uint32_t kUploadMarginMs = 1;     // left free before the next tick is due
 constexpr int kUnknownRefreshHz = 60;       // the frame rate when the output does not say
@@ -50,23 +50,9 @@ int64_t monotonic_ns() {
 std::string g_x_error;  // the first X error of the run, if any
 
 int note_x_error(::Display* display, XErrorEvent* error) {
-    if (g_x_error.empty()) {
-        char text[160] = {};
-        XGetErrorText(display, error->error_code, text, sizeof text);
-        char line[256];
-        std::snprintf(line, sizeof line, "%s (request %d.%d)", text, error->request_code,
-                      error->minor_code);
-        g_x_error = line;
-    }
+    if (g_x_error.empty())
+        g_x_error = x_error_line(display, *error);
     return 0;
-}
-
-int note_x_connection_lost(::Display*) {
-    // Xlib ends the process after this returns; nothing of ours can run on a dead connection,
-    // and the server, if it is still there, has already let go of our window and grabs.
-    static const char kMessage[] = "morvelle: the X display went away\n";
-    [[maybe_unused]] ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
-    _exit(kDisplayLostExit);
 }
 
 // SDL answers the window's focus and crossing events by setting its own grab to what it
@@ -147,7 +133,7 @@ SdlDisplay::SdlDisplay(const SdlDisplayOptions& options,
     const bool x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
     if (x11) {
         XSetErrorHandler(note_x_error);
-        XSetIOErrorHandler(note_x_connection_lost);
+        XSetIOErrorHandler(end_on_lost_connection);
     }
 
     int width = options.window_width, height = options.window_height;
@@ -573,6 +559,13 @@ void SdlDisplay::beep() {
         XBell(m_x_display, 0);
         XFlush(m_x_display);
     }
+}
+
+std::vector<Rect> SdlDisplay::monitors() {
+    // Covering the root window, the screen's coordinates are the root window's.
+    if (m_x_display && !m_windowed)
+        return x11_monitors(m_x_display, m_screen.bounds());
+    return Display::monitors();
 }
 
 void SdlDisplay::show_pointer(bool visible) {

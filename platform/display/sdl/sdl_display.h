@@ -102,6 +102,7 @@ class SdlDisplay final : public Display {
     void move_pointer(int x, int y) override;
     void show_pointer(bool visible) override;
     void beep() override;
+    std::vector<Rect> monitors() override;
     // Names the window, as the window manager shows it; the title is in code page 1252.
     void set_title(const std::string& title);
 

@@ -23,6 +23,8 @@
 
 #include "clock.h"
 #include "display/sdl/stop_signals.h"
+#include "display/sdl/x11_errors.h"
+#include "display/sdl/x11_monitors.h"
 #include "display/wayland/xkb_keys.h"
 
 namespace win16::detail {
@@ -61,14 +63,8 @@ int note_x_error(::Display* display, XErrorEvent* error) {
         g_window_gone = true;
         return 0;
     }
-    if (g_x_error.empty()) {
-        char text[160] = {};
-        XGetErrorText(display, error->error_code, text, sizeof text);
-        char line[256];
-        std::snprintf(line, sizeof line, "%s (request %d.%d)", text, error->request_code,
-                      error->minor_code);
-        g_x_error = line;
-    }
+    if (g_x_error.empty())
+        g_x_error = x_error_line(display, *error);
     return 0;
 }
 
@@ -193,6 +189,25 @@ X11WindowDisplay::~X11WindowDisplay() {
         close(m_input_fd);
     XCloseDisplay(m_connection);
     g_watched_window = 0;
+}
+
+// The parts of the monitors that the window covers, in its own coordinates; a cover over the
+// root window sees them all, a preview pane usually one.
+std::vector<Rect> X11WindowDisplay::monitors() {
+    XWindowAttributes attributes;
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (!XGetWindowAttributes(m_connection, m_window, &attributes) ||
+        !XTranslateCoordinates(m_connection, m_window, attributes.root, 0, 0, &x, &y, &child))
+        return Display::monitors();
+    const Rect window = m_screen.bounds().offset(x, y);
+    std::vector<Rect> inside;
+    for (const Rect& monitor : x11_monitors(m_connection, window)) {
+        const Rect part = monitor.intersect(window);
+        if (!part.empty())
+            inside.push_back(part.offset(-x, -y));
+    }
+    return inside.empty() ? Display::monitors() : inside;
 }
 
 void X11WindowDisplay::show_once() {

@@ -70,6 +70,7 @@ class X11WindowDisplay final : public Display {
     void move_pointer(int x, int y) override;
     void show_pointer(bool visible) override;
     void beep() override;
+    std::vector<Rect> monitors() override;
 
     const PresentStats& stats() const { return m_stats; }
 

@@ -36,9 +36,10 @@ struct Outcome {
 
 // Checks run after given drawing ticks (tick n comes at n * 10 ms).
 struct SaverRun {
-    explicit SaverRun(const std::string& ini) : run(ScreenOptions()) {
+    explicit SaverRun(const std::string& ini, HeadlessRun::Options options = ScreenOptions())
+        : run(options) {
         run.write_control_ini(ini);
-        run.platform().queue().set_cursor_pos(kScreenWidth / 2, kScreenHeight / 2);
+        run.platform().queue().set_cursor_pos(options.width / 2, options.height / 2);
     }
     void after(long tick, std::function<void()> check) {
         checks.push_back({tick, std::move(check)});
@@ -118,6 +119,35 @@ TEST(UnlockPromptTest, AppearsCentredOverTheRunningEffectWithCloseGreyed) {
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
     EXPECT_EQ(rect.left, kScreenWidth / 2 - width / 2);
     EXPECT_EQ(rect.top, kScreenHeight / 2 - height / 2);
+}
+
+TEST(UnlockPromptTest, OnTwoMonitorsThePromptAndItsNoticeAreOnThePrimaryOne) {
+    // The primary monitor on the right of a wider secondary one: the middle of the screen is
+    // on the secondary, near the seam.
+    const win16::detail::Rect primary{1024, 0, 1664, 480}, secondary{0, 0, 1024, 768};
+    SaverRun s(kProtectedWith12, {1664, 768, 0});
+    s.run.display().set_monitors({primary, secondary});
+    s.run.key_down(100, 'A', 'a');
+    Type(s.run, 200, "13");
+    s.run.press(300, VK_RETURN);
+    RECT prompt{}, notice{};
+    s.after(25, [&] { GetWindowRect(Prompt(), &prompt); });
+    s.after(40, [&] { GetWindowRect(Notice(), &notice); });
+    s.run.press(500, VK_RETURN);
+    s.run.key_down(700, 'B', 'b');
+    Type(s.run, 900, "12");
+    s.run.press(1000, VK_RETURN);
+    EXPECT_TRUE(s.go().ended());
+    const int width = prompt.right - prompt.left, height = prompt.bottom - prompt.top;
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(prompt.left, 1024 + 640 / 2 - width / 2);
+    EXPECT_EQ(prompt.top, 480 / 2 - height / 2);
+    ASSERT_GT(notice.right, notice.left);
+    for (const RECT& r : {prompt, notice}) {
+        EXPECT_GE(r.left, primary.left);
+        EXPECT_LE(r.right, primary.right);
+        EXPECT_LE(r.bottom, primary.bottom);
+    }
 }
 
 class RightPasswordTest : public ::testing::TestWithParam<const char*> {};

@@ -11,6 +11,7 @@
 #include "support/scripted_checks.h"
 
 using namespace morvelle::testing;
+using win16::detail::Rect;
 
 namespace {
 
@@ -373,12 +374,25 @@ TEST(DialogTest, AltSpaceOpensTheSystemMenuAndItsCloseItemCloses) {
     EXPECT_EQ(commands.back().wParam, SC_CLOSE);
 }
 
-TEST(DialogTest, DraggingTheCaptionMovesTheDialog) {
+// A caption drag moves the dialog: the platform moves it on one screen, and on a display that
+// shows each top-level window on its own too, unless the display says the window system moves
+// its windows, which then tells where they went.
+struct CaptionDragCase {
+    bool windows_apart;
+    bool window_system_moves;
+    int moved_x, moved_y;
+};
+class CaptionDragTest : public ::testing::TestWithParam<CaptionDragCase> {};
+
+TEST_P(CaptionDragTest, DraggingTheCaptionMovesTheDialogUnlessTheWindowSystemDoes) {
     DialogRun d;
+    if (GetParam().windows_apart)
+        d.run.display().show_top_levels_apart({0, 0, 400, 300}, GetParam().window_system_moves);
     RECT before{}, after{};
+    HWND dialog = 0;
     At(d.run, 100, [&] {
-        GetWindowRect(Dialog(), &before);
-        // The caption's middle.
+        dialog = Dialog();
+        GetWindowRect(dialog, &before);
         int x = (before.left + before.right) / 2, y = before.top + 10;
         d.run.mouse_move(200, x, y);
         d.run.button_down(210, x, y);
@@ -386,12 +400,70 @@ TEST(DialogTest, DraggingTheCaptionMovesTheDialog) {
         d.run.button_up(230, x + 30, y + 20);
     });
     At(d.run, 300, [&] {
-        GetWindowRect(Dialog(), &after);
-        EndDialog(Dialog(), 1);
+        GetWindowRect(dialog, &after);
+        EndDialog(dialog, 1);
     });
     d.run_dialog();
-    EXPECT_EQ(after.left - before.left, 30);
-    EXPECT_EQ(after.top - before.top, 20);
+    EXPECT_EQ(d.run.display().moves_begun(), std::vector<uint16_t>{dialog});
+    EXPECT_EQ(after.left - before.left, GetParam().moved_x);
+    EXPECT_EQ(after.top - before.top, GetParam().moved_y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CaptionDragTest,
+                         ::testing::Values(CaptionDragCase{false, false, 30, 20},
+                                           CaptionDragCase{true, true, 0, 0},
+                                           CaptionDragCase{true, false, 30, 20}));
+
+TEST(DialogTest, OnADisplayOfOwnWindowsDialogsAppearCentredOnItsMonitorAndFollowItsMoves) {
+    // Two monitors side by side; new windows go to the right-hand one, where the pointer is.
+    DialogRun d(1280, 480);
+    const Rect right_monitor{640, 0, 1280, 480};
+    d.run.display().show_top_levels_apart(right_monitor, false);
+    RECT placed{}, moved{}, box{};
+    HWND dialog = 0;
+    std::vector<win16::detail::TopLevelWindow> reported;
+    At(d.run, 100, [&] {
+        dialog = Dialog();
+        GetWindowRect(dialog, &placed);
+        reported = d.run.display().top_levels();
+        InputEvent moved_by_window_manager{InputEvent::Kind::WindowMoved};
+        moved_by_window_manager.window = dialog;
+        moved_by_window_manager.x = 700;
+        moved_by_window_manager.y = 50;
+        d.run.display().schedule(150, moved_by_window_manager);
+    });
+    At(d.run, 200, [&] {
+        GetWindowRect(dialog, &moved);
+        // A message box of the dialog's is a dialog too: centred on the monitor, not on the
+        // seam in the middle of the screen.
+        d.run.key_down(300, VK_RETURN, '\r');
+        MessageBox(dialog, "Text.", "Morvelle", MB_OK);
+        EndDialog(dialog, 1);
+    });
+    d.run.platform().queue().set_dispatch_observer([&](const MSG&) {
+        HWND top = GetActiveWindow();
+        if (top && top != dialog && top != d.owner)
+            GetWindowRect(top, &box);
+    });
+    d.run_dialog();
+
+    const int width = placed.right - placed.left, height = placed.bottom - placed.top;
+    EXPECT_EQ(placed.left, 640 + (640 - width) / 2);
+    EXPECT_EQ(placed.top, (480 - height) / 2);
+    ASSERT_EQ(reported.size(), 2u) << "the dialog and its owner";
+    EXPECT_EQ(reported[0].handle, dialog) << "top of the stack first";
+    EXPECT_EQ(reported[0].owner, d.owner);
+    EXPECT_TRUE(reported[0].active);
+    EXPECT_EQ(reported[0].title, "Test Dialog");
+    EXPECT_EQ(reported[0].rect, (Rect{placed.left, placed.top, placed.right, placed.bottom}));
+    EXPECT_EQ(reported[1].handle, d.owner);
+    EXPECT_EQ(reported[1].rect, (Rect{0, 0, 1280, 480})) << "a window of no dialog stays put";
+    EXPECT_EQ(moved.left, 700);
+    EXPECT_EQ(moved.top, 50);
+    EXPECT_EQ(moved.right - moved.left, width);
+    ASSERT_GT(box.right, box.left);
+    EXPECT_LE(std::abs((box.left + box.right) / 2 - 960), 1);
+    EXPECT_LE(std::abs((box.top + box.bottom) / 2 - 240), 1);
 }
 
 TEST(DialogTest, TheScreenUnderAClosedDialogComesBack) {
