@@ -14,6 +14,7 @@ import argparse
 import os
 import pwd
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -248,6 +249,46 @@ class Sway(Session):
         self.pointer.stdin.flush()
         check(self.pointer.stdout.readline().strip() == "ok", "the virtual pointer failed")
 
+class ScaledSway(Sway):
+    """Headless sway with an output at scale 2 left of one at 1.5, each with a picture of
+    random pixels, in which any scaling of the picture shows."""
+
+    # name, size in pixels, scale, logical position
+    OUTPUTS = [("HEADLESS-1", (640, 480), "2", (0, 0)),
+               ("HEADLESS-2", (960, 720), "1.5", (320, 0))]
+
+    def start(self):
+        sway_config = os.path.join(self.workdir, "sway.config")
+        with open(sway_config, "w") as f:
+            f.write("# nothing but the outputs, set by the test\n")
+        os.chmod(sway_config, 0o644)
+        self.process = self.spawn(
+            ["env", "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
+             "sway", "-c", sway_config], stdout=self.log, stderr=self.log)
+        self.env["WAYLAND_DISPLAY"] = self.wait_for_socket("wayland-")
+        self.env["SWAYSOCK"] = os.path.join(self.runtime, self.wait_for_socket("sway-ipc"))
+        self.swaymsg("create_output")
+        for index, (name, (width, height), scale, (x, y)) in enumerate(self.OUTPUTS):
+            path = os.path.join(self.workdir, f"noise-{index}.png")
+            subprocess.run(["convert", "-size", f"{width}x{height}", "xc:", "-seed", str(index + 1),
+                            "+noise", "Random", path], check=True)
+            os.chmod(path, 0o644)
+            self.swaymsg("output", name, "resolution", f"{width}x{height}", "scale", scale,
+                         "position", str(x), str(y), "bg", path, "fill")
+        self.keyboard = self.spawn(["wtype", "-s", "600000"])
+        time.sleep(1.0)  # the backgrounds drawn
+
+    def output_shot(self, index):
+        """One output at its own pixel size."""
+        name, (width, height), _, _ = self.OUTPUTS[index]
+        path = os.path.join(self.shots, f"{name}-{time.monotonic_ns()}.png")
+        self.run(["grim", "-o", name, path])
+        picture = Picture(path)
+        check((picture.width, picture.height) == (width, height),
+              f"grim gave {picture.width}x{picture.height} of {name}")
+        return picture
+
+
 class Weston(Session):
     """A headless weston: a compositor with neither layer shell nor screencopy."""
 
@@ -335,6 +376,67 @@ def case_wayland_outputs_melt_their_own_desktops(sway):
     check(any(share(zip(later.box_pixels(output_box(i)), shot.box_pixels(output_box(i))),
                     lambda pair: pair[0] != pair[1]) > 0.001 for i in range(len(OUTPUTS))),
           "the effect stopped")
+
+
+def same_share(picture, other):
+    return share(zip(picture.data[0::3], picture.data[1::3], picture.data[2::3],
+                     other.data[0::3], other.data[1::3], other.data[2::3]),
+                 lambda p: p[:3] == p[3:])
+
+
+def case_wayland_scaled_outputs_at_their_pixels(sway):
+    """At scales 2 and 1.5 each output shows its own desktop at its full pixel size: frozen as
+    it first changes, the saver's picture is the desktop's, pixel for pixel, but for what the
+    first ticks moved (a picture drawn at the logical size, or scaled by the compositor, has
+    almost no pixel of random noise in its place). Then, while it melts, every edge of every
+    output changes: the surfaces cover the outputs exactly."""
+    outputs = range(len(sway.OUTPUTS))
+    before = [sway.output_shot(i) for i in outputs]
+    for attempt in range(5):
+        saver = Saver(sway, "/s")
+        try:
+            first = [None] * len(before)
+            end = time.monotonic() + 6.0
+            while None in first and time.monotonic() < end:
+                check(saver.process.poll() is None, f"the saver ended early: {saver.errors()}")
+                time.sleep(0.03)
+                saver.process.send_signal(signal.SIGSTOP)
+                for i in outputs:
+                    if first[i] is None:
+                        shot = sway.output_shot(i)
+                        if shot.data != before[i].data:
+                            first[i] = shot
+                saver.process.send_signal(signal.SIGCONT)
+            unchanged = [sway.OUTPUTS[i][0] for i in outputs if first[i] is None]
+            check(not unchanged, f"{unchanged} never changed: no saver over them")
+            same = [same_share(first[i], before[i]) for i in outputs]
+            if min(same) < 0.5:
+                continue  # an effect that moves every pixel at once: try for another
+            edges_changed = [[False] * 4 for _ in outputs]
+            end = time.monotonic() + 8.0
+            while time.monotonic() < end and not all(map(all, edges_changed)):
+                for i in outputs:
+                    shot = sway.output_shot(i)
+                    w, h = shot.width, shot.height
+                    lines = [[(x, 0) for x in range(w)], [(x, h - 1) for x in range(w)],
+                             [(0, y) for y in range(h)], [(w - 1, y) for y in range(h)]]
+                    for k, line in enumerate(lines):
+                        edges_changed[i][k] |= any(
+                            shot.pixel(*p) != before[i].pixel(*p) for p in line)
+                time.sleep(0.2)
+            for i, (name, *_) in enumerate(sway.OUTPUTS):
+                check(all(edges_changed[i]),
+                      f"{name}: an edge never changed (top, bottom, left, right: "
+                      f"{edges_changed[i]}): the saver does not cover it")
+            sway.type("a")
+            check(saver.wait_exit(3.0) == 0, f"a key did not end the saver ({saver.errors()})")
+            return
+        finally:
+            if saver.process.poll() is None:
+                saver.process.send_signal(signal.SIGCONT)
+                saver.process.kill()
+                saver.process.wait()
+    raise Failure(f"the first frames were not the desktops at their pixels: {same} of them are")
 
 
 def case_wayland_key_ends(sway):
@@ -488,6 +590,8 @@ def run_case(name):
             if not shutil.which("weston"):
                 raise Skip("weston is missing")
             sway = Weston()
+        elif name.startswith("wayland_scaled_"):
+            sway = ScaledSway()
         else:
             sway = Sway()
         case(sway)
