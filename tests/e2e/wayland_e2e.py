@@ -13,11 +13,13 @@ virtual keyboard) and from our own virtual-pointer client; pictures from grim (s
 import argparse
 import os
 import pwd
+import queue
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 SKIP = 77
@@ -33,6 +35,7 @@ NAVY = (0, 0, 128)  # the active caption; neither background has this colour
 # "12" stored: its encoded form, worked by hand in tests/password.
 PROTECTED_WITH_12 = "[ScreenSaver.Morvelle]\nPWProtected=1\n[ScreenSaver]\nPassword=1M\n"
 MORVELLE = POINTER = None
+FAKE_PORTAL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fake_portal.py")
 
 
 class Failure(Exception):
@@ -290,19 +293,46 @@ class ScaledSway(Sway):
 
 
 class Weston(Session):
-    """A headless weston: a compositor with neither layer shell nor screencopy."""
+    """A headless weston: a compositor with neither layer shell nor screencopy. With
+    screenshots, its pixman renderer and debug protocols let weston-screenshooter read it."""
 
-    def __init__(self):
+    SIZE = (1024, 768)
+
+    def __init__(self, screenshots=False):
         super().__init__()
         try:
-            self.process = self.spawn(["weston", "--backend=headless-backend.so",
-                                       "--socket=wayland-weston", "--width=1024",
-                                       "--height=768", "--no-config"],
+            extra = ["--use-pixman", "--debug"] if screenshots else []
+            self.process = self.spawn(["weston", "--backend=headless-backend.so", *extra,
+                                       "--socket=wayland-weston", f"--width={self.SIZE[0]}",
+                                       f"--height={self.SIZE[1]}", "--no-config"],
                                       stdout=self.log, stderr=self.log)
             self.env["WAYLAND_DISPLAY"] = self.wait_for_socket("wayland-weston")
         except BaseException:
             self.close()
             raise
+
+    def start_bus(self):
+        """A session bus of its own, named in the environment. Its portal is the test's: the
+        fake owns the name before anything asks, so no real one is started."""
+        socket = os.path.join(self.runtime, "test-bus")
+        self.spawn(["dbus-daemon", "--session", "--nofork", f"--address=unix:path={socket}"])
+        check(wait_until(lambda: os.path.exists(socket), 5), "the session bus did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={socket}"
+
+    def start_portal(self, *how):
+        portal = self.spawn(["/usr/bin/python3", self.install(FAKE_PORTAL), *how],
+                            stdout=subprocess.PIPE, text=True)
+        check(portal.stdout.readline().strip() == "ready", "the fake portal did not start")
+        return portal
+
+    def screenshot(self):
+        self.run(["sh", "-c", f"cd {self.shots} && timeout 10 weston-screenshooter"])
+        shots = sorted(n for n in os.listdir(self.shots) if n.startswith("wayland-screenshot"))
+        check(shots, "weston-screenshooter wrote nothing")
+        path = os.path.join(self.shots, shots[-1])
+        picture = Picture(path)
+        os.rename(path, path + ".seen")
+        return picture
 
 
 class Saver:
@@ -567,12 +597,85 @@ def case_weston_without_layer_shell_shows_the_fallback(session):
     time.sleep(2.0)
     check(saver.process.poll() is None, f"the saver ended: {saver.errors()}")
     lines = saver.errors().splitlines()
-    check(lines == ["morvelle: the screen cannot be read (the compositor offers no screencopy); "
-                    "showing the built-in desktop"], f"not the one line expected: {lines}")
+    check(lines == ["morvelle: the screen cannot be read (the compositor offers no screencopy "
+                    "and there is no D-Bus session bus); showing the built-in desktop"],
+          f"not the one line expected: {lines}")
     check("error" not in session.compositor_log().lower(),
           "the compositor logged an error: " + session.compositor_log())
     saver.process.terminate()
     check(saver.wait_exit(3.0) == 128 + 15, "SIGTERM did not end the saver cleanly")
+
+
+def read_line(process, timeout):
+    """The next line the process prints, or "" when none comes in time."""
+    if not hasattr(process, "lines"):
+        process.lines = queue.Queue()
+        threading.Thread(target=lambda: [process.lines.put(line.strip())
+                                         for line in process.stdout], daemon=True).start()
+    try:
+        return process.lines.get(timeout=timeout)
+    except queue.Empty:
+        return ""
+
+
+PORTAL_COLOURS = ((200, 0, 200), (0, 200, 200))  # the portal picture's field and block
+
+
+def case_weston_portal_picture_is_shown(session):
+    """Without screencopy, the saver asks the screenshot portal, without a dialog, and melts
+    the picture it names; the portal's file, made for it, is removed."""
+    width, height = session.SIZE
+    picture = os.path.join(session.workdir, "portal.png")
+    subprocess.run(["convert", "-size", f"{width}x{height}", f"xc:rgb{PORTAL_COLOURS[0]}",
+                    "-fill", f"rgb{PORTAL_COLOURS[1]}", "-draw",
+                    f"rectangle {width // 4},{height // 4} {width // 2},{height // 2}", picture],
+                   check=True)
+    os.chmod(picture, 0o644)
+    session.start_bus()
+    portal = session.start_portal("answer", picture)
+    saver = Saver(session, "/s")
+    asked = read_line(portal, 5.0)
+    check(asked.startswith("interactive=False"),
+          f"the portal was not asked for a picture without a dialog: {asked!r} ({saver.errors()})")
+    sent = read_line(portal, 5.0).split(" ", 1)[-1].strip()
+    # weston's shell fades a full-screen window to black within a second, whatever it shows
+    # (a stopped saver too): the picture is looked for at once, by its hues, which a fade keeps.
+    time.sleep(0.2)
+    check(saver.process.poll() is None, f"the saver ended: {saver.errors()}")
+    shot = session.screenshot()
+    whole = (0, 0, shot.width, shot.height)
+    field = share(shot.box_pixels(whole, 4), lambda p: p[0] == p[2] > 0 and p[1] == 0)
+    block = share(shot.box_pixels(whole, 4), lambda p: p[1] == p[2] > 0 and p[0] == 0)
+    check(field > 0.2 and block > 0.01,
+          f"the portal's picture is not on the screen: field {field:.3f}, block {block:.3f}")
+    check(saver.errors() == "", f"the saver said: {saver.errors()}")
+    check(not os.path.exists(sent), "the portal's file was left behind")
+    saver.process.terminate()
+    check(saver.wait_exit(3.0) == 128 + 15, "SIGTERM did not end the saver cleanly")
+
+
+def case_weston_portal_refusals_show_the_fallback(session):
+    """A portal that fails the call, refuses, or never answers: the fallback picture with the
+    one line saying why, and the saver runs, within the portal's short time."""
+    session.start_bus()
+    cases = [("error", "the screenshot portal refused: no screenshots here"),
+             ("refuse", "the screenshot portal refused without asking the user"),
+             ("silent", "the screenshot portal did not answer in time")]
+    for how, why in cases:
+        portal = session.start_portal(how)
+        started = time.monotonic()
+        saver = Saver(session, "/s")
+        check(wait_until(lambda: saver.errors() != "", 4.0), f"{how}: the saver said nothing")
+        check(time.monotonic() - started < 3.5, f"{how}: the saver waited too long")
+        time.sleep(0.5)
+        check(saver.process.poll() is None, f"{how}: the saver ended: {saver.errors()}")
+        expected = ("morvelle: the screen cannot be read (the compositor offers no screencopy "
+                    f"and {why}); showing the built-in desktop")
+        check(saver.errors().splitlines() == [expected], f"{how}: {saver.errors()!r}")
+        saver.process.terminate()
+        check(saver.wait_exit(3.0) == 128 + 15, f"{how}: SIGTERM did not end the saver")
+        portal.terminate()
+        portal.wait()
 
 
 class Skip(Exception):
@@ -589,7 +692,10 @@ def run_case(name):
         if name.startswith("weston_"):
             if not shutil.which("weston"):
                 raise Skip("weston is missing")
-            sway = Weston()
+            if name.startswith("weston_portal") and subprocess.run(
+                    ["/usr/bin/python3", "-c", "import dbus, gi"]).returncode != 0:
+                raise Skip("python3-dbus or python3-gi is missing")
+            sway = Weston(screenshots=name.startswith("weston_portal_picture"))
         elif name.startswith("wayland_scaled_"):
             sway = ScaledSway()
         else:

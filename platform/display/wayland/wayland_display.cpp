@@ -26,6 +26,7 @@
 #include "display/sdl/stop_signals.h"
 #include "display/wayland/monotonic.h"
 #include "display/wayland/output_layout.h"
+#include "display/wayland/portal_screenshot.h"
 #include "display/wayland/shm_pixels.h"
 #include "display/wayland/xkb_keys.h"
 #include "gdi/text/cp1252.h"
@@ -45,6 +46,7 @@ constexpr size_t kMostDamageRects = 32;      // more in one frame are told as th
 constexpr uint64_t kPointerArrivalMs = 300;  // how long the first position may take to come // the
                                              // pointer's size when it is shown
 constexpr const char* kNamespace = "morvelle";  // what the saver's layer surfaces are called
+constexpr int kPortalTimeoutMs = 2000;  // the longest the saver's start waits for the portal
 
 // --- Shared memory ----------------------------------------------------------------------------
 
@@ -1035,11 +1037,19 @@ WaylandDisplay::WaylandDisplay(const WaylandDisplayOptions& options, const Fallb
         height = layout.height;
         // The desktop as each output showed it, read before anything of ours is there.
         std::string why;
-        if (!state.screencopy)
-            why = "the compositor offers no screencopy";
-        else if (!read_outputs(state))
+        std::optional<Surface> portal_picture;
+        if (!state.screencopy) {
+            // GNOME and KDE Plasma: their portal may give the picture without asking the user.
+            PortalScreenshot shot = portal_screenshot(width, height, kPortalTimeoutMs);
+            portal_picture = std::move(shot.picture);
+            if (!portal_picture)
+                why = "the compositor offers no screencopy and " + shot.why_not;
+        } else if (!read_outputs(state)) {
             why = "the compositor did not copy the outputs";
-        if (why.empty()) {
+        }
+        if (portal_picture) {
+            state.screen = std::move(*portal_picture);
+        } else if (why.empty()) {
             state.screen = Surface(width, height);
             for (size_t i = 0; i < state.outputs.size(); ++i) {
                 const Rect& part = layout.parts[i];
