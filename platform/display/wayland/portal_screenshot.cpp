@@ -82,8 +82,8 @@ bool append_option(DBusMessageIter* dict, const char* key, int type, const char*
 
 // Screenshot("", {handle_token: token, interactive: false}).
 Message screenshot_call(const std::string& token) {
-    Message call(dbus_message_new_method_call(kPortalName, kPortalPath, kScreenshotInterface,
-                                              "Screenshot"));
+    Message call(
+        dbus_message_new_method_call(kPortalName, kPortalPath, kScreenshotInterface, "Screenshot"));
     if (!call)
         return nullptr;
     DBusMessageIter arguments, options;
@@ -207,8 +207,8 @@ PortalScreenshot portal_screenshot(int width, int height, int timeout_ms) {
     Message call = screenshot_call(token);
     if (!call)
         return refused("no memory for the screenshot portal's call");
-    Message reply(
-        dbus_connection_send_with_reply_and_block(bus.get(), call.get(), remaining_ms(), &error.error));
+    Message reply(dbus_connection_send_with_reply_and_block(bus.get(), call.get(), remaining_ms(),
+                                                            &error.error));
     if (!reply) {
         if (error.is(DBUS_ERROR_NO_REPLY) || error.is(DBUS_ERROR_TIMEOUT))
             return refused("the screenshot portal did not answer in time");
