@@ -422,7 +422,11 @@ def case_wayland_scaled_outputs_at_their_pixels(sway):
     output changes: the surfaces cover the outputs exactly."""
     outputs = range(len(sway.OUTPUTS))
     before = [sway.output_shot(i) for i in outputs]
-    for attempt in range(5):
+    # Some effects leave an output or an edge alone for seconds: each attempt's effect is
+    # another, and one that shows everything is enough; a surface that does not cover its
+    # output, or a picture drawn at other pixels, fails every attempt.
+    why = []
+    for attempt in range(6):
         saver = Saver(sway, "/s")
         try:
             first = [None] * len(before)
@@ -438,10 +442,13 @@ def case_wayland_scaled_outputs_at_their_pixels(sway):
                             first[i] = shot
                 saver.process.send_signal(signal.SIGCONT)
             unchanged = [sway.OUTPUTS[i][0] for i in outputs if first[i] is None]
-            check(not unchanged, f"{unchanged} never changed: no saver over them")
+            if unchanged:
+                why.append(f"{unchanged} never changed")
+                continue
             same = [same_share(first[i], before[i]) for i in outputs]
             if min(same) < 0.5:
-                continue  # an effect that moves every pixel at once: try for another
+                why.append(f"the first frames were {same} the desktops")
+                continue  # or an effect that moves every pixel at once
             edges_changed = [[False] * 4 for _ in outputs]
             end = time.monotonic() + 8.0
             while time.monotonic() < end and not all(map(all, edges_changed)):
@@ -454,10 +461,10 @@ def case_wayland_scaled_outputs_at_their_pixels(sway):
                         edges_changed[i][k] |= any(
                             shot.pixel(*p) != before[i].pixel(*p) for p in line)
                 time.sleep(0.2)
-            for i, (name, *_) in enumerate(sway.OUTPUTS):
-                check(all(edges_changed[i]),
-                      f"{name}: an edge never changed (top, bottom, left, right: "
-                      f"{edges_changed[i]}): the saver does not cover it")
+            if not all(map(all, edges_changed)):
+                why.append(f"edges never changed (top, bottom, left, right of each output): "
+                           f"{edges_changed}")
+                continue
             sway.type("a")
             check(saver.wait_exit(3.0) == 0, f"a key did not end the saver ({saver.errors()})")
             return
@@ -466,7 +473,8 @@ def case_wayland_scaled_outputs_at_their_pixels(sway):
                 saver.process.send_signal(signal.SIGCONT)
                 saver.process.kill()
                 saver.process.wait()
-    raise Failure(f"the first frames were not the desktops at their pixels: {same} of them are")
+    raise Failure("no attempt showed both desktops at their pixels, edge to edge: " +
+                  "; ".join(why))
 
 
 def case_wayland_key_ends(sway):
