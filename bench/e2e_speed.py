@@ -29,11 +29,18 @@ in one process (MORVELLE_DISPLAY=sdl); the last table gives split / single for e
     bench/e2e_speed.py --morvelle build/morvelle [--sizes 1920x1080,3840x2160]
                        [--effects scroll,drip] [--presenters xshm] [--json out.json]
                        [--processes single,split]
+    bench/e2e_speed.py --morvelle build/morvelle --on sway --presenters wl_shm
+
+--on sway measures on headless sway (pixman) instead, run as the unprivileged test user when
+run as root, as tests/e2e/wayland_e2e.py runs it; the X column then counts sway, and the key
+that ends a run comes from wtype.
 """
 import argparse
 import collections
 import json
 import os
+import pwd
+import shutil
 import signal
 import subprocess
 import tempfile
@@ -107,6 +114,56 @@ def start_x(width, height, workdir):
 
 FIRST_FRAME_GOAL_MS = 50
 
+
+TEST_USER = "morvelle-test"
+
+
+def start_sway(width, height, workdir, morvelle):
+    """Headless sway with one output of this size; returns it, the environment, the command
+    prefix that runs a program as the compositor's user, and the saver's copy."""
+    wrap = []
+    os.chmod(workdir, 0o755)
+    for folder in ("runtime", "config", "stats"):
+        os.mkdir(os.path.join(workdir, folder), 0o700)
+    if os.geteuid() == 0:
+        wrap = ["setpriv", f"--reuid={TEST_USER}", f"--regid={TEST_USER}", "--init-groups",
+                "--reset-env"]
+        owner = pwd.getpwnam(TEST_USER)
+        for folder in ("runtime", "config", "stats"):
+            os.chown(os.path.join(workdir, folder), owner.pw_uid, owner.pw_gid)
+    copy = os.path.join(workdir, "morvelle")
+    shutil.copy(morvelle, copy)
+    os.chmod(copy, 0o755)
+    runtime = os.path.join(workdir, "runtime")
+    picture = os.path.join(workdir, "desktop.png")
+    subprocess.run(["convert", "-size", f"{width}x{height}", "gradient:navy-orange",
+                    "-fill", "white", "-draw", f"rectangle {width//4},{height//4} {width//2},{height//2}",
+                    picture], check=True)
+    os.chmod(picture, 0o644)
+    env = {"PATH": "/usr/bin:/bin", "HOME": workdir, "XDG_RUNTIME_DIR": runtime}
+    config = os.path.join(workdir, "sway.config")
+    with open(config, "w") as f:
+        f.write(f"output HEADLESS-1 resolution {width}x{height} bg {picture} fill\n")
+    os.chmod(config, 0o644)
+    words = [f"{k}={v}" for k, v in env.items()]
+    sway = subprocess.Popen([*wrap, "env", "-i", *words, "WLR_BACKENDS=headless",
+                             "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1", "sway", "-c",
+                             config], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(200):
+        names = [n for n in os.listdir(runtime) if n.startswith("wayland-") and "." not in n]
+        if names:
+            env["WAYLAND_DISPLAY"] = names[0]
+            break
+        time.sleep(0.05)
+    else:
+        raise SystemExit("sway did not start")
+    time.sleep(1.0)  # the background drawn
+    # A keyboard that stays, so that the key ending each run finds one.
+    keyboard = subprocess.Popen([*wrap, "env", "-i", *[f"{k}={v}" for k, v in env.items()],
+                                 "wtype", "-s", "100000000"])
+    return sway, keyboard, env, wrap, copy
+
+
 EFFECTS = ["scroll", "drip", "smear", "crumble", "bands", "peel", "pinch"]
 
 
@@ -128,10 +185,15 @@ def classify(stats):
     return effect
 
 
-def end_by_input(saver, env):
+def end_by_input(saver, env, wrap=()):
     """Ends the run with a key press, as a user would; SIGTERM when the key does not end it."""
-    subprocess.run(["xdotool", "key", "space"], env=env, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
+    if "WAYLAND_DISPLAY" in env:
+        subprocess.run([*wrap, "env", "-i", *[f"{k}={v}" for k, v in env.items()],
+                        "wtype", "-k", "space"], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+    else:
+        subprocess.run(["xdotool", "key", "space"], env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
     try:
         code = saver.wait(timeout=5)
         expected = 0
@@ -143,24 +205,30 @@ def end_by_input(saver, env):
         raise SystemExit(f"morvelle ended with {code}: {saver.stderr.read().decode()}")
 
 
-def one_run(morvelle, env, x_pid, workdir, seconds, presenter, width, height, processes):
-    stats_path = os.path.join(workdir, f"stats-{time.monotonic_ns()}.json")
+def one_run(morvelle, env, x_pid, workdir, seconds, presenter, width, height, processes,
+            wrap=()):
+    stats_dir = os.path.join(workdir, "stats")
+    os.makedirs(stats_dir, exist_ok=True)
+    stats_path = os.path.join(stats_dir, f"stats-{time.monotonic_ns()}.json")
     runtime = os.path.join(workdir, "runtime")
     os.makedirs(runtime, mode=0o700, exist_ok=True)
     run_env = dict(env, MORVELLE_STATS=stats_path, XDG_RUNTIME_DIR=runtime,
                    MORVELLE_CONFIG_DIR=os.path.join(workdir, "config"))
-    if presenter:
+    if presenter and presenter != "wl_shm":
         run_env["MORVELLE_PRESENTER"] = presenter
     if processes == "single":
         run_env["MORVELLE_DISPLAY"] = "sdl"
     started_ns = time.monotonic_ns()
-    saver = subprocess.Popen([morvelle, "/s"], env=run_env, stderr=subprocess.PIPE)
+    command = [morvelle, "/s"]
+    if wrap:  # setpriv clears the environment: it is given again inside
+        command = [*wrap, "env", "-i", *[f"{k}={v}" for k, v in run_env.items()], *command]
+    saver = subprocess.Popen(command, env=run_env, stderr=subprocess.PIPE)
     time.sleep(0.5)  # past the start, so that the measure sees the steady state
     saver_cpu0, x_cpu0, wall0 = tree_cpu_seconds(saver.pid), cpu_seconds(x_pid), time.monotonic()
     time.sleep(seconds)
     saver_cpu1, x_cpu1, wall1 = tree_cpu_seconds(saver.pid), cpu_seconds(x_pid), time.monotonic()
     rss = max(peak_rss_bytes(each) for each in with_children(saver.pid))
-    end_by_input(saver, env)
+    end_by_input(saver, env, wrap)
     with open(stats_path) as f:
         stats = json.load(f)
     span_ms = max(stats["last_tick_ms"] - stats["first_tick_ms"], 1)
@@ -251,7 +319,11 @@ def main():
     parser.add_argument("--processes", default="split",
                         help="split (supervisor and saver, as morvelle runs on X11), single "
                              "(one process), or both to compare")
+    parser.add_argument("--on", choices=["xvfb", "sway"], default="xvfb",
+                        help="the display server: Xvfb, or headless sway (pixman)")
     args = parser.parse_args()
+    if args.on == "sway" and args.processes != "split":
+        raise SystemExit("--processes compares the two ways of running on X11; not with --on sway")
     morvelle = os.path.abspath(args.morvelle)
     wanted = set(args.effects.split(","))
     if not wanted <= set(EFFECTS):
@@ -261,7 +333,11 @@ def main():
     for size in args.sizes.split(","):
         width, height = map(int, size.split("x"))
         with tempfile.TemporaryDirectory(prefix="morvelle-bench-") as workdir:
-            x, env = start_x(width, height, workdir)
+            wrap, run_morvelle, keyboard = [], morvelle, None
+            if args.on == "sway":
+                x, keyboard, env, wrap, run_morvelle = start_sway(width, height, workdir, morvelle)
+            else:
+                x, env = start_x(width, height, workdir)
             frame_copy_s = memcpy_seconds(width, height)
             results = []
             try:
@@ -271,13 +347,16 @@ def main():
                     for _ in range(args.max_runs):
                         # Both ways in turn, so that the machine's load falls on both alike.
                         for processes in modes:
-                            r = one_run(morvelle, env, x.pid, workdir, args.seconds, presenter,
-                                        width, height, processes)
+                            r = one_run(run_morvelle, env, x.pid, workdir, args.seconds,
+                                        presenter, width, height, processes, wrap)
                             results.append(r)
                             seen[processes].add(r["effect"])
                         if all(seen[mode] >= wanted for mode in modes):
                             break
             finally:
+                if keyboard:
+                    keyboard.terminate()
+                    keyboard.wait()
                 x.terminate()
                 x.wait()
             # The unit again after the runs, the faster of the two, since other work on the

@@ -16,11 +16,13 @@ our own (lock_compositor.c), which logs what the saver asks of it and keeps its 
 import argparse
 import os
 import pwd
+import queue
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 SKIP = 77
@@ -39,6 +41,7 @@ MORVELLE = POINTER = LOCK_COMPOSITOR = None
 # The evdev codes of the keys the lock cases press, on the lock compositor's US keymap.
 KEY_CODES = {"1": 2, "2": 3, "3": 4, "a": 30, "Return": 28}
 LOCK_OUTPUT = (640, 480)  # the lock compositor's one output
+FAKE_PORTAL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fake_portal.py")
 
 
 class Failure(Exception):
@@ -255,20 +258,87 @@ class Sway(Session):
         self.pointer.stdin.flush()
         check(self.pointer.stdout.readline().strip() == "ok", "the virtual pointer failed")
 
-class Weston(Session):
-    """A headless weston: a compositor with neither layer shell nor screencopy."""
+class ScaledSway(Sway):
+    """Headless sway with an output at scale 2 left of one at 1.5, each with a picture of
+    random pixels, in which any scaling of the picture shows."""
 
-    def __init__(self):
+    # name, size in pixels, scale, logical position
+    OUTPUTS = [("HEADLESS-1", (640, 480), "2", (0, 0)),
+               ("HEADLESS-2", (960, 720), "1.5", (320, 0))]
+
+    def start(self):
+        sway_config = os.path.join(self.workdir, "sway.config")
+        with open(sway_config, "w") as f:
+            f.write("# nothing but the outputs, set by the test\n")
+        os.chmod(sway_config, 0o644)
+        self.process = self.spawn(
+            ["env", "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
+             "sway", "-c", sway_config], stdout=self.log, stderr=self.log)
+        self.env["WAYLAND_DISPLAY"] = self.wait_for_socket("wayland-")
+        self.env["SWAYSOCK"] = os.path.join(self.runtime, self.wait_for_socket("sway-ipc"))
+        self.swaymsg("create_output")
+        for index, (name, (width, height), scale, (x, y)) in enumerate(self.OUTPUTS):
+            path = os.path.join(self.workdir, f"noise-{index}.png")
+            subprocess.run(["convert", "-size", f"{width}x{height}", "xc:", "-seed", str(index + 1),
+                            "+noise", "Random", path], check=True)
+            os.chmod(path, 0o644)
+            self.swaymsg("output", name, "resolution", f"{width}x{height}", "scale", scale,
+                         "position", str(x), str(y), "bg", path, "fill")
+        self.keyboard = self.spawn(["wtype", "-s", "600000"])
+        time.sleep(1.0)  # the backgrounds drawn
+
+    def output_shot(self, index):
+        """One output at its own pixel size."""
+        name, (width, height), _, _ = self.OUTPUTS[index]
+        path = os.path.join(self.shots, f"{name}-{time.monotonic_ns()}.png")
+        self.run(["grim", "-o", name, path])
+        picture = Picture(path)
+        check((picture.width, picture.height) == (width, height),
+              f"grim gave {picture.width}x{picture.height} of {name}")
+        return picture
+
+
+class Weston(Session):
+    """A headless weston: a compositor with neither layer shell nor screencopy. With
+    screenshots, its pixman renderer and debug protocols let weston-screenshooter read it."""
+
+    SIZE = (1024, 768)
+
+    def __init__(self, screenshots=False):
         super().__init__()
         try:
-            self.process = self.spawn(["weston", "--backend=headless-backend.so",
-                                       "--socket=wayland-weston", "--width=1024",
-                                       "--height=768", "--no-config"],
+            extra = ["--use-pixman", "--debug"] if screenshots else []
+            self.process = self.spawn(["weston", "--backend=headless-backend.so", *extra,
+                                       "--socket=wayland-weston", f"--width={self.SIZE[0]}",
+                                       f"--height={self.SIZE[1]}", "--no-config"],
                                       stdout=self.log, stderr=self.log)
             self.env["WAYLAND_DISPLAY"] = self.wait_for_socket("wayland-weston")
         except BaseException:
             self.close()
             raise
+
+    def start_bus(self):
+        """A session bus of its own, named in the environment. Its portal is the test's: the
+        fake owns the name before anything asks, so no real one is started."""
+        socket = os.path.join(self.runtime, "test-bus")
+        self.spawn(["dbus-daemon", "--session", "--nofork", f"--address=unix:path={socket}"])
+        check(wait_until(lambda: os.path.exists(socket), 5), "the session bus did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={socket}"
+
+    def start_portal(self, *how):
+        portal = self.spawn(["/usr/bin/python3", self.install(FAKE_PORTAL), *how],
+                            stdout=subprocess.PIPE, text=True)
+        check(portal.stdout.readline().strip() == "ready", "the fake portal did not start")
+        return portal
+
+    def screenshot(self):
+        self.run(["sh", "-c", f"cd {self.shots} && timeout 10 weston-screenshooter"])
+        shots = sorted(n for n in os.listdir(self.shots) if n.startswith("wayland-screenshot"))
+        check(shots, "weston-screenshooter wrote nothing")
+        path = os.path.join(self.shots, shots[-1])
+        picture = Picture(path)
+        os.rename(path, path + ".seen")
+        return picture
 
 
 class LockCompositor(Session):
@@ -400,6 +470,75 @@ def case_wayland_outputs_melt_their_own_desktops(sway):
           "the effect stopped")
 
 
+def same_share(picture, other):
+    return share(zip(picture.data[0::3], picture.data[1::3], picture.data[2::3],
+                     other.data[0::3], other.data[1::3], other.data[2::3]),
+                 lambda p: p[:3] == p[3:])
+
+
+def case_wayland_scaled_outputs_at_their_pixels(sway):
+    """At scales 2 and 1.5 each output shows its own desktop at its full pixel size: frozen as
+    it first changes, the saver's picture is the desktop's, pixel for pixel, but for what the
+    first ticks moved (a picture drawn at the logical size, or scaled by the compositor, has
+    almost no pixel of random noise in its place). Then, while it melts, every edge of every
+    output changes: the surfaces cover the outputs exactly."""
+    outputs = range(len(sway.OUTPUTS))
+    before = [sway.output_shot(i) for i in outputs]
+    # Some effects leave an output or an edge alone for seconds: each attempt's effect is
+    # another, and one that shows everything is enough; a surface that does not cover its
+    # output, or a picture drawn at other pixels, fails every attempt.
+    why = []
+    for attempt in range(6):
+        saver = Saver(sway, "/s")
+        try:
+            first = [None] * len(before)
+            end = time.monotonic() + 6.0
+            while None in first and time.monotonic() < end:
+                check(saver.process.poll() is None, f"the saver ended early: {saver.errors()}")
+                time.sleep(0.03)
+                saver.process.send_signal(signal.SIGSTOP)
+                for i in outputs:
+                    if first[i] is None:
+                        shot = sway.output_shot(i)
+                        if shot.data != before[i].data:
+                            first[i] = shot
+                saver.process.send_signal(signal.SIGCONT)
+            unchanged = [sway.OUTPUTS[i][0] for i in outputs if first[i] is None]
+            if unchanged:
+                why.append(f"{unchanged} never changed")
+                continue
+            same = [same_share(first[i], before[i]) for i in outputs]
+            if min(same) < 0.5:
+                why.append(f"the first frames were {same} the desktops")
+                continue  # or an effect that moves every pixel at once
+            edges_changed = [[False] * 4 for _ in outputs]
+            end = time.monotonic() + 8.0
+            while time.monotonic() < end and not all(map(all, edges_changed)):
+                for i in outputs:
+                    shot = sway.output_shot(i)
+                    w, h = shot.width, shot.height
+                    lines = [[(x, 0) for x in range(w)], [(x, h - 1) for x in range(w)],
+                             [(0, y) for y in range(h)], [(w - 1, y) for y in range(h)]]
+                    for k, line in enumerate(lines):
+                        edges_changed[i][k] |= any(
+                            shot.pixel(*p) != before[i].pixel(*p) for p in line)
+                time.sleep(0.2)
+            if not all(map(all, edges_changed)):
+                why.append(f"edges never changed (top, bottom, left, right of each output): "
+                           f"{edges_changed}")
+                continue
+            sway.type("a")
+            check(saver.wait_exit(3.0) == 0, f"a key did not end the saver ({saver.errors()})")
+            return
+        finally:
+            if saver.process.poll() is None:
+                saver.process.send_signal(signal.SIGCONT)
+                saver.process.kill()
+                saver.process.wait()
+    raise Failure("no attempt showed both desktops at their pixels, edge to edge: " +
+                  "; ".join(why))
+
+
 def case_wayland_key_ends(sway):
     """A key ends the saver with code 0, and the outputs show the desktop again."""
     saver = running_saver(sway)
@@ -528,8 +667,9 @@ def case_weston_without_layer_shell_shows_the_fallback(session):
     time.sleep(2.0)
     check(saver.process.poll() is None, f"the saver ended: {saver.errors()}")
     lines = saver.errors().splitlines()
-    check(lines == ["morvelle: the screen cannot be read (the compositor offers no screencopy); "
-                    "showing the built-in desktop"], f"not the one line expected: {lines}")
+    check(lines == ["morvelle: the screen cannot be read (the compositor offers no screencopy "
+                    "and there is no D-Bus session bus); showing the built-in desktop"],
+          f"not the one line expected: {lines}")
     check("error" not in session.compositor_log().lower(),
           "the compositor logged an error: " + session.compositor_log())
     saver.process.terminate()
@@ -666,6 +806,78 @@ def case_lock_ended_by_the_compositor(session):
     session.check_no_protocol_error()
 
 
+def read_line(process, timeout):
+    """The next line the process prints, or "" when none comes in time."""
+    if not hasattr(process, "lines"):
+        process.lines = queue.Queue()
+        threading.Thread(target=lambda: [process.lines.put(line.strip())
+                                         for line in process.stdout], daemon=True).start()
+    try:
+        return process.lines.get(timeout=timeout)
+    except queue.Empty:
+        return ""
+
+
+PORTAL_COLOURS = ((200, 0, 200), (0, 200, 200))  # the portal picture's field and block
+
+
+def case_weston_portal_picture_is_shown(session):
+    """Without screencopy, the saver asks the screenshot portal, without a dialog, and melts
+    the picture it names; the portal's file, made for it, is removed."""
+    width, height = session.SIZE
+    picture = os.path.join(session.workdir, "portal.png")
+    subprocess.run(["convert", "-size", f"{width}x{height}", f"xc:rgb{PORTAL_COLOURS[0]}",
+                    "-fill", f"rgb{PORTAL_COLOURS[1]}", "-draw",
+                    f"rectangle {width // 4},{height // 4} {width // 2},{height // 2}", picture],
+                   check=True)
+    os.chmod(picture, 0o644)
+    session.start_bus()
+    portal = session.start_portal("answer", picture)
+    saver = Saver(session, "/s")
+    asked = read_line(portal, 5.0)
+    check(asked.startswith("interactive=False"),
+          f"the portal was not asked for a picture without a dialog: {asked!r} ({saver.errors()})")
+    sent = read_line(portal, 5.0).split(" ", 1)[-1].strip()
+    # weston's shell fades a full-screen window to black within a second, whatever it shows
+    # (a stopped saver too): the picture is looked for at once, by its hues, which a fade keeps.
+    time.sleep(0.2)
+    check(saver.process.poll() is None, f"the saver ended: {saver.errors()}")
+    shot = session.screenshot()
+    whole = (0, 0, shot.width, shot.height)
+    field = share(shot.box_pixels(whole, 4), lambda p: p[0] == p[2] > 0 and p[1] == 0)
+    block = share(shot.box_pixels(whole, 4), lambda p: p[1] == p[2] > 0 and p[0] == 0)
+    check(field > 0.2 and block > 0.01,
+          f"the portal's picture is not on the screen: field {field:.3f}, block {block:.3f}")
+    check(saver.errors() == "", f"the saver said: {saver.errors()}")
+    check(not os.path.exists(sent), "the portal's file was left behind")
+    saver.process.terminate()
+    check(saver.wait_exit(3.0) == 128 + 15, "SIGTERM did not end the saver cleanly")
+
+
+def case_weston_portal_refusals_show_the_fallback(session):
+    """A portal that fails the call, refuses, or never answers: the fallback picture with the
+    one line saying why, and the saver runs, within the portal's short time."""
+    session.start_bus()
+    cases = [("error", "the screenshot portal refused: no screenshots here"),
+             ("refuse", "the screenshot portal refused without asking the user"),
+             ("silent", "the screenshot portal did not answer in time")]
+    for how, why in cases:
+        portal = session.start_portal(how)
+        started = time.monotonic()
+        saver = Saver(session, "/s")
+        check(wait_until(lambda: saver.errors() != "", 4.0), f"{how}: the saver said nothing")
+        check(time.monotonic() - started < 3.5, f"{how}: the saver waited too long")
+        time.sleep(0.5)
+        check(saver.process.poll() is None, f"{how}: the saver ended: {saver.errors()}")
+        expected = ("morvelle: the screen cannot be read (the compositor offers no screencopy "
+                    f"and {why}); showing the built-in desktop")
+        check(saver.errors().splitlines() == [expected], f"{how}: {saver.errors()!r}")
+        saver.process.terminate()
+        check(saver.wait_exit(3.0) == 128 + 15, f"{how}: SIGTERM did not end the saver")
+        portal.terminate()
+        portal.wait()
+
+
 class Skip(Exception):
     pass
 
@@ -683,7 +895,12 @@ def run_case(name):
         elif name.startswith("weston_"):
             if not shutil.which("weston"):
                 raise Skip("weston is missing")
-            sway = Weston()
+            if name.startswith("weston_portal") and subprocess.run(
+                    ["/usr/bin/python3", "-c", "import dbus, gi"]).returncode != 0:
+                raise Skip("python3-dbus or python3-gi is missing")
+            sway = Weston(screenshots=name.startswith("weston_portal_picture"))
+        elif name.startswith("wayland_scaled_"):
+            sway = ScaledSway()
         else:
             sway = Sway()
         case(sway)

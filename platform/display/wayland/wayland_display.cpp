@@ -27,9 +27,11 @@
 #include "display/wayland/monotonic.h"
 #include "display/wayland/output_layout.h"
 #include "display/wayland/session_lock.h"
+#include "display/wayland/portal_screenshot.h"
 #include "display/wayland/shm_pixels.h"
 #include "display/wayland/xkb_keys.h"
 #include "gdi/text/cp1252.h"
+#include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
@@ -45,6 +47,7 @@ constexpr size_t kMostDamageRects = 32;      // more in one frame are told as th
 constexpr uint64_t kPointerArrivalMs = 300;  // how long the first position may take to come // the
                                              // pointer's size when it is shown
 constexpr const char* kNamespace = "morvelle";  // what the saver's layer surfaces are called
+constexpr int kPortalTimeoutMs = 2000;  // the longest the saver's start waits for the portal
 
 // --- Shared memory ----------------------------------------------------------------------------
 
@@ -182,6 +185,7 @@ struct Output {
     zxdg_output_v1* xdg_output = nullptr;
     OutputGeometry geometry;     // logical, from xdg-output when there is one
     OutputGeometry wl_geometry;  // from wl_output: position and mode size in pixels
+    int32_t transform = WL_OUTPUT_TRANSFORM_NORMAL;
     bool have_logical_position = false;
     bool have_logical_size = false;
     std::optional<Surface> picture;  // what it showed before the saver
@@ -195,8 +199,10 @@ struct Cover {
     zwlr_layer_surface_v1* layer = nullptr;
     xdg_surface* xdg = nullptr;
     xdg_toplevel* toplevel = nullptr;
-    Rect part;         // of the screen
-    Rect buffer_size;  // in the output's pixels
+    wp_viewport* viewport = nullptr;
+    Rect part;          // of the screen
+    Rect buffer_size;   // in the buffer's pixels
+    Rect logical_size;  // of the surface, in the compositor's logical units
     int buffer_scale = 1;
     bool configured = false;
     bool closed = false;
@@ -211,6 +217,8 @@ struct Cover {
     ~Cover() {
         if (frame)
             wl_callback_destroy(frame);
+        if (viewport)
+            wp_viewport_destroy(viewport);
         if (layer)
             zwlr_layer_surface_v1_destroy(layer);
         if (toplevel)
@@ -255,6 +263,7 @@ struct WaylandDisplay::State {
     zwlr_screencopy_manager_v1* screencopy = nullptr;
     zxdg_output_manager_v1* output_manager = nullptr;
     std::unique_ptr<SessionLock> session_lock;
+    wp_viewporter* viewporter = nullptr;
     std::vector<std::unique_ptr<Output>> outputs;
     std::vector<std::unique_ptr<Cover>> covers;
     WaylandOffers offers;
@@ -311,6 +320,8 @@ WaylandDisplay::State::~State() {
         zwlr_screencopy_manager_v1_destroy(screencopy);
     if (output_manager)
         zxdg_output_manager_v1_destroy(output_manager);
+    if (viewporter)
+        wp_viewporter_destroy(viewporter);
     if (layer_shell)
         wl_proxy_destroy(reinterpret_cast<wl_proxy*>(layer_shell));  // no destroy request in v1
     if (wm_base)
@@ -379,10 +390,11 @@ void WaylandDisplay::State::roundtrip() {
 namespace {
 
 void output_geometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t,
-                     const char*, const char*, int32_t) {
+                     const char*, const char*, int32_t transform) {
     auto* output = static_cast<Output*>(data);
     output->wl_geometry.x = x;
     output->wl_geometry.y = y;
+    output->transform = transform;
 }
 
 void output_mode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
@@ -461,6 +473,8 @@ void registry_global(void* data, wl_registry* registry, uint32_t name, const cha
     } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
         state->output_manager =
             static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 2));
+    } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
+        state->viewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
     } else if (std::strcmp(interface, "ext_session_lock_manager_v1") == 0) {
         state->session_lock = std::make_unique<SessionLock>(registry, name);
         state->offers.session_lock = true;
@@ -482,9 +496,15 @@ void registry_global_remove(void*, wl_registry*, uint32_t) {
 const wl_registry_listener kRegistryListener = {registry_global, registry_global_remove};
 
 // Where the output lies in the layout: xdg-output's logical rectangle, else wl_output's
-// position with the mode's size over the scale.
+// position with the mode's size over the scale; and its pixels, the mode turned as the
+// output is.
 OutputGeometry geometry_of(const Output& output) {
     OutputGeometry geometry = output.wl_geometry;
+    const bool quarter_turn = output.transform & 1;  // 90 and 270, flipped or not
+    if (quarter_turn)
+        std::swap(geometry.width, geometry.height);
+    geometry.pixel_width = geometry.width;
+    geometry.pixel_height = geometry.height;
     const int scale = std::max(geometry.scale, 1);
     geometry.width /= scale;
     geometry.height /= scale;
@@ -636,6 +656,7 @@ void WaylandDisplay::State::make_covers() {
         cover->state = this;
         cover->part = screen.bounds();
         cover->buffer_size = screen.bounds();
+        cover->logical_size = screen.bounds();
         cover->surface = wl_compositor_create_surface(compositor);
         cover->xdg = xdg_wm_base_get_xdg_surface(wm_base, cover->surface);
         xdg_surface_add_listener(cover->xdg, &kXdgSurfaceListener, cover.get());
@@ -658,9 +679,20 @@ void WaylandDisplay::State::make_covers() {
             cover->state = this;
             cover->output = outputs[i].get();
             cover->part = layout.parts[i];
-            cover->buffer_size = layout.buffers[i];
-            cover->buffer_scale = std::max(geometries[i].scale, 1);
+            const OutputGeometry& geometry = geometries[i];
+            const SurfaceScaling scaling =
+                surface_scaling(geometry.width, geometry.height, geometry.pixel_width,
+                                geometry.pixel_height, geometry.scale, viewporter != nullptr);
+            cover->buffer_size = {0, 0, scaling.buffer_width, scaling.buffer_height};
+            cover->buffer_scale = scaling.buffer_scale;
+            cover->logical_size = {0, 0, geometry.width, geometry.height};
             cover->surface = wl_compositor_create_surface(compositor);
+            if (scaling.viewport) {
+                // The compositor shows the buffer's pixels on the logical size: at the
+                // output's fractional scale, one to one.
+                cover->viewport = wp_viewporter_get_viewport(viewporter, cover->surface);
+                wp_viewport_set_destination(cover->viewport, geometry.width, geometry.height);
+            }
             if (layer_shell) {
                 cover->layer = zwlr_layer_shell_v1_get_layer_surface(
                     layer_shell, cover->surface, outputs[i]->output,
@@ -953,13 +985,9 @@ const wl_keyboard_listener kKeyboardListener = {keyboard_keymap,    keyboard_ent
 
 // The screen position of a surface-local one.
 ScreenPoint screen_point(const Cover& cover, wl_fixed_t sx, wl_fixed_t sy) {
-    // Surface coordinates are logical: the buffer's pixels over its scale.
-    const double logical_width =
-        static_cast<double>(cover.buffer_size.width()) / cover.buffer_scale;
-    const double logical_height =
-        static_cast<double>(cover.buffer_size.height()) / cover.buffer_scale;
-    const double x = wl_fixed_to_double(sx) * cover.part.width() / logical_width;
-    const double y = wl_fixed_to_double(sy) * cover.part.height() / logical_height;
+    // Surface coordinates are logical.
+    const double x = wl_fixed_to_double(sx) * cover.part.width() / cover.logical_size.width();
+    const double y = wl_fixed_to_double(sy) * cover.part.height() / cover.logical_size.height();
     return {cover.part.left + std::clamp(static_cast<int>(x), 0, cover.part.width() - 1),
             cover.part.top + std::clamp(static_cast<int>(y), 0, cover.part.height() - 1)};
 }
@@ -1127,11 +1155,19 @@ WaylandDisplay::WaylandDisplay(const WaylandDisplayOptions& options, const Fallb
         height = layout.height;
         // The desktop as each output showed it, read before anything of ours is there.
         std::string why;
-        if (!state.screencopy)
-            why = "the compositor offers no screencopy";
-        else if (!read_outputs(state))
+        std::optional<Surface> portal_picture;
+        if (!state.screencopy) {
+            // GNOME and KDE Plasma: their portal may give the picture without asking the user.
+            PortalScreenshot shot = portal_screenshot(width, height, kPortalTimeoutMs);
+            portal_picture = std::move(shot.picture);
+            if (!portal_picture)
+                why = "the compositor offers no screencopy and " + shot.why_not;
+        } else if (!read_outputs(state)) {
             why = "the compositor did not copy the outputs";
-        if (why.empty()) {
+        }
+        if (portal_picture) {
+            state.screen = std::move(*portal_picture);
+        } else if (why.empty()) {
             state.screen = Surface(width, height);
             for (size_t i = 0; i < state.outputs.size(); ++i) {
                 const Rect& part = layout.parts[i];
