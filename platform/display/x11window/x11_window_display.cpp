@@ -33,15 +33,17 @@ namespace win16::detail {
 namespace {
 
 constexpr uint64_t kResizeSettleMs = 200;  // a size must hold this long before it is followed
-constexpr uint64_t kLookEveryUs = 1000;  // how often a loop that never waits looks for arrivals
-constexpr int kWindowGoneExit = 0;  // the window's owner ended the run
+constexpr uint64_t kLookEveryUs = 1000;    // how often a loop that never waits looks for arrivals
+constexpr int kWindowGoneExit = 0;         // the window's owner ended the run
 
 uint64_t steady_us() {
     using namespace std::chrono;
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-uint64_t steady_ms() { return steady_us() / 1000; }
+uint64_t steady_ms() {
+    return steady_us() / 1000;
+}
 
 // The refresh rate of the screen's current mode; 0 when the server does not say.
 int refresh_rate(::Display* display, ::Window window) {
