@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "desktop/x11/x11_desktop.h"
 #include "display/sdl/stop_signals.h"
@@ -62,6 +63,10 @@ std::optional<int> run_supervised_saver(const DisplayStart& start, bool display_
         if (!x11)
             throw std::runtime_error(std::string("cannot open the X display ") +
                                      std::getenv("DISPLAY"));
+        // The grab's shared memory is for a screen that lives in it; here the picture goes to a
+        // memory file, and the segment would only be a second copy.
+        x11->shared.reset();
+        x11->server_attachment.reset();
         SupervisorRun run;
         run.command = start.command;
         if (x11->picture) {
@@ -73,7 +78,7 @@ std::optional<int> run_supervised_saver(const DisplayStart& start, bool display_
                                                        : start.desktop_picture.c_str());
             run.picture = fallback_desktop(start, x11->width, x11->height);
         }
-        return run_supervisor(run);
+        return run_supervisor(std::move(run));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "morvelle: cannot start: %s\n", error.what());
         return kCannotStart;

@@ -42,7 +42,7 @@ std::optional<Surface> screen_picture(::Display* connection, unsigned long windo
         std::string problem = "not a descriptor";
         if (*end == '\0' && fd >= 0 && fd <= 65535)
             if (auto picture = take_handed_picture(static_cast<int>(fd), problem))
-                return picture;
+                return picture->surface().clone();
         std::fprintf(stderr, "morvelle: %s=%s is %s; reading the desktop again\n",
                      kPictureFdVariable, value.c_str(), problem.c_str());
     }
@@ -80,10 +80,12 @@ void restart(const std::vector<std::string>& command, const Surface* screen) {
 namespace {
 
 // The platform on the window, which takes over the connection.
-StartedDisplay start_on(::Display* connection, const X11WindowOptions& options, Surface desktop) {
+StartedDisplay start_on(::Display* connection, const X11WindowOptions& options, Surface desktop,
+                        std::optional<HandedPicture> desktop_memory = std::nullopt) {
     std::unique_ptr<X11WindowDisplay> display;
     try {
-        display = std::make_unique<X11WindowDisplay>(connection, options, std::move(desktop));
+        display = std::make_unique<X11WindowDisplay>(connection, options, std::move(desktop),
+                                                     std::move(desktop_memory));
     } catch (...) {
         XCloseDisplay(connection);
         throw;
@@ -110,8 +112,9 @@ StartedDisplay start_in_cover(const DisplayStart& start) {
         XCloseDisplay(connection);
         throw std::runtime_error("the supervisor's cover window is gone");
     }
-    // Never the screen itself: the cover is on it, showing the last saver's frames.
-    std::optional<Surface> picture;
+    // Never the screen itself: the cover is on it, showing the last saver's frames. The
+    // supervisor's picture is mapped, not copied: its pages are the supervisor's own.
+    std::optional<HandedPicture> picture;
     std::string problem = "no picture was handed over";
     if (const char* handed = std::getenv(kPictureFdVariable)) {
         char* end = nullptr;
@@ -123,8 +126,9 @@ StartedDisplay start_in_cover(const DisplayStart& start) {
     }
     Surface desktop;
     if (picture && picture->width() == place->width && picture->height() == place->height) {
-        desktop = std::move(*picture);
+        desktop = picture->surface();
     } else {
+        picture.reset();
         std::fprintf(
             stderr, "morvelle: the desktop picture was not handed over (%s); showing %s\n",
             problem.c_str(),
@@ -135,7 +139,7 @@ StartedDisplay start_in_cover(const DisplayStart& start) {
     options.window = start.cover->id;
     options.presenter = start.presenter;
     options.input_fd = start.cover->input_fd;
-    return start_on(connection, options, std::move(desktop));
+    return start_on(connection, options, std::move(desktop), std::move(picture));
 }
 
 }  // namespace

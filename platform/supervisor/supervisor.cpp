@@ -326,7 +326,9 @@ bool forwarded(const XEvent& event, ForwardedInput& input) {
 
 class Run {
   public:
-    explicit Run(const SupervisorRun& run) : m_command(run.command) {
+    // The picture is kept in its memory file alone, which every saver maps: no copy of it
+    // stays in this process.
+    explicit Run(SupervisorRun run) : m_command(std::move(run.command)) {
         m_picture.reset(hand_over_picture(run.picture));
         if (m_picture.get() < 0)
             std::fprintf(stderr,
@@ -417,8 +419,8 @@ class Run {
 
 }  // namespace
 
-int run_supervisor(const SupervisorRun& run) {
-    Run supervised(run);
+int run_supervisor(SupervisorRun run) {
+    Run supervised(std::move(run));
     try {
         return supervised.go();
     } catch (const std::runtime_error& error) {

@@ -38,6 +38,6 @@ struct SupervisorRun {
 // dying; returns the process's exit code: 255 too, with a line on stderr, when the X server
 // refuses a request or no saver can be started. The stop signals must be installed. Throws
 // std::runtime_error when the X display cannot be opened.
-int run_supervisor(const SupervisorRun& run);
+int run_supervisor(SupervisorRun run);
 
 }  // namespace win16::detail

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,6 +35,27 @@ class Presenter {
     // The pixels the window system reads, when the screen can be drawn straight into them:
     // then show() sends the rectangles without copying. The presenter keeps them alive.
     virtual Pixel* shared_pixels() { return nullptr; }
+};
+
+// When the next frame may go: no faster than the output shows frames, on average. A frame that
+// starts late (frames start only at presents and waits) is made good by an earlier next one,
+// but a stall is not caught up with a burst.
+class FramePacer {
+  public:
+    explicit FramePacer(int refresh_hz)
+        : m_interval_us(1000000 / static_cast<uint64_t>(refresh_hz > 0 ? refresh_hz : 60)) {}
+    // The first frame has just gone.
+    void start(uint64_t now_us) { m_next_us = now_us + m_interval_us; }
+    bool due(uint64_t now_us) const { return now_us >= m_next_us; }
+    // Microseconds until the next frame may go; 0 when it may now.
+    uint64_t wait_us(uint64_t now_us) const { return due(now_us) ? 0 : m_next_us - now_us; }
+    void shown(uint64_t now_us) {
+        m_next_us = std::max(m_next_us + m_interval_us, now_us + m_interval_us / 2);
+    }
+
+  private:
+    uint64_t m_interval_us;
+    uint64_t m_next_us = 0;
 };
 
 // Copies into SDL's window surface and updates those rectangles; SDL waits for the server.

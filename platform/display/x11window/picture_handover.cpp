@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace win16::detail {
 
@@ -59,7 +60,34 @@ int hand_over_picture(const Surface& picture) {
     return fd;
 }
 
-std::optional<Surface> take_handed_picture(int fd, std::string& problem) {
+HandedPicture::HandedPicture(void* mapping, size_t size, int width, int height)
+    : m_mapping(mapping), m_size(size), m_width(width), m_height(height) {}
+
+HandedPicture::~HandedPicture() {
+    if (m_mapping)
+        munmap(m_mapping, m_size);
+}
+
+HandedPicture::HandedPicture(HandedPicture&& other) noexcept
+    : m_mapping(std::exchange(other.m_mapping, nullptr)),
+      m_size(other.m_size),
+      m_width(other.m_width),
+      m_height(other.m_height) {}
+
+HandedPicture& HandedPicture::operator=(HandedPicture&& other) noexcept {
+    std::swap(m_mapping, other.m_mapping);
+    std::swap(m_size, other.m_size);
+    std::swap(m_width, other.m_width);
+    std::swap(m_height, other.m_height);
+    return *this;
+}
+
+Surface HandedPicture::surface() const {
+    auto* pixels = reinterpret_cast<Pixel*>(static_cast<char*>(m_mapping) + sizeof(Header));
+    return Surface::over(pixels, m_width, m_height);
+}
+
+std::optional<HandedPicture> take_handed_picture(int fd, std::string& problem) {
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         problem = "not a memory file";
@@ -67,15 +95,25 @@ std::optional<Surface> take_handed_picture(int fd, std::string& problem) {
             close(fd);
         return std::nullopt;
     }
+    // Mapped, not copied: a file whose sender could still shrink or write it would change or
+    // take away pages under the reader.
+    constexpr int kNeededSeals = F_SEAL_SHRINK | F_SEAL_WRITE;
+    const int seals = fcntl(fd, F_GET_SEALS);
+    if (seals < 0 || (seals & kNeededSeals) != kNeededSeals) {
+        problem = "a memory file that is not sealed";
+        close(fd);
+        return std::nullopt;
+    }
     const size_t size = static_cast<size_t>(info.st_size);
-    void* mapped =
-        size >= sizeof(Header) ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+    // Private and writable: a write to the pixels copies the page, the file stays as sealed.
+    void* mapped = size >= sizeof(Header)
+                       ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0)
+                       : MAP_FAILED;
     close(fd);
     if (mapped == MAP_FAILED) {
         problem = "too short for a picture";
         return std::nullopt;
     }
-    std::optional<Surface> picture;
     Header header;
     std::memcpy(&header, mapped, sizeof header);
     const uint64_t pixels = static_cast<uint64_t>(header.width) * header.height;
@@ -87,12 +125,11 @@ std::optional<Surface> take_handed_picture(int fd, std::string& problem) {
     } else if (size != sizeof(Header) + pixels * sizeof(Pixel)) {
         problem = "a picture whose pixels do not fill the file";
     } else {
-        picture.emplace(static_cast<int>(header.width), static_cast<int>(header.height));
-        std::memcpy(picture->data(), static_cast<const char*>(mapped) + sizeof(Header),
-                    pixels * sizeof(Pixel));
+        return HandedPicture(mapped, size, static_cast<int>(header.width),
+                             static_cast<int>(header.height));
     }
     munmap(mapped, size);
-    return picture;
+    return std::nullopt;
 }
 
 }  // namespace win16::detail

@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -32,15 +33,32 @@ namespace win16::detail {
 namespace {
 
 constexpr uint64_t kResizeSettleMs = 200;  // a size must hold this long before it is followed
-constexpr uint64_t kStalePresentMs = 50;   // a present with no wait behind it uploads after this
-// Frames go no faster than a common monitor shows them; a window of another program's does not
-// say the rate of its output, and ticks come every 10 ms.
-constexpr uint64_t kFrameIntervalMs = 16;
-constexpr int kWindowGoneExit = 0;  // the window's owner ended the run
+constexpr uint64_t kLookEveryUs = 1000;    // how often a loop that never waits looks for arrivals
+constexpr int kWindowGoneExit = 0;         // the window's owner ended the run
+
+uint64_t steady_us() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 uint64_t steady_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return steady_us() / 1000;
+}
+
+// The refresh rate of the screen's current mode; 0 when the server does not say.
+int refresh_rate(::Display* display, ::Window window) {
+    int event_base = 0, error_base = 0;
+    if (!XRRQueryExtension(display, &event_base, &error_base))
+        return 0;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return 0;
+    XRRScreenConfiguration* config = XRRGetScreenInfo(display, attributes.root);
+    if (!config)
+        return 0;
+    const int rate = XRRConfigCurrentRate(config);
+    XRRFreeScreenConfigInfo(config);
+    return rate;
 }
 
 int64_t monotonic_ns() {
@@ -147,9 +165,10 @@ void X11WindowDisplay::check_run() {
 // --- Opening ----------------------------------------------------------------------------------
 
 X11WindowDisplay::X11WindowDisplay(::Display* connection, const X11WindowOptions& options,
-                                   Surface desktop)
+                                   Surface desktop, std::optional<HandedPicture> desktop_memory)
     : m_connection(connection),
       m_window(options.window),
+      m_desktop_memory(std::move(desktop_memory)),
       m_screen(std::move(desktop)),
       m_pending(m_screen.width(), m_screen.height()),
       m_resized(options.resized),
@@ -179,6 +198,14 @@ X11WindowDisplay::X11WindowDisplay(::Display* connection, const X11WindowOptions
     if (!m_presenter)
         throw std::runtime_error("the window's pixels are not 24-bit colour in 32 bits");
     m_stats.presenter = m_presenter->name();
+    // Effects draw straight into what the server reads, when it lets them; the picture they
+    // started from is the program's to keep.
+    if (Pixel* shared = m_presenter->shared_pixels()) {
+        Surface on_screen = Surface::over(shared, width, height);
+        copy_rect(on_screen, 0, 0, width, height, m_screen, 0, 0, on_screen.bounds());
+        m_desktop_picture = std::exchange(m_screen, std::move(on_screen));
+    }
+    m_pacer = FramePacer(refresh_rate(m_connection, m_window));
 }
 
 X11WindowDisplay::~X11WindowDisplay() {
@@ -217,7 +244,8 @@ void X11WindowDisplay::show_once() {
     m_presenter->show(m_screen, {m_screen.bounds()});
     m_presenter->finish();
     m_stats.first_frame_ns = monotonic_ns();
-    m_last_upload_ms = steady_ms();
+    m_pacer.start(steady_us());
+    m_x_readable = true;  // what came while the frame went
     take_events();
 }
 
@@ -233,19 +261,25 @@ void X11WindowDisplay::present(const std::vector<Rect>& changed) {
         if (covered == m_screen.pixel_count())
             ++m_stats.full_screen_presents;
     }
-    if (m_shown && steady_ms() - m_last_upload_ms >= kStalePresentMs) {
+    // Shown at once when a frame is due, whatever the ticks cost; else at a later present or
+    // wait. The server's word that it has read the last frame may be waiting to be read.
+    if (frame_due()) {
+        look_for_arrivals();
         take_events();
         upload();
     }
 }
 
+bool X11WindowDisplay::frame_due() const {
+    return m_shown && !m_pending.empty() && m_pacer.due(steady_us());
+}
+
 void X11WindowDisplay::upload() {
-    if (!m_shown || m_pending.empty() || m_presenter->busy() ||
-        steady_ms() - m_last_upload_ms < kFrameIntervalMs)
+    if (!frame_due() || m_presenter->busy())
         return;
-    std::vector<Rect> boxes = m_pending.take(UINT64_MAX);
+    const std::vector<Rect>& boxes = m_pending.take(UINT64_MAX);
     m_presenter->show(m_screen, boxes);
-    m_last_upload_ms = steady_ms();
+    m_pacer.shown(steady_us());
     ++m_stats.frames;
     m_stats.pixels_presented += area_of(boxes);
 }
@@ -287,8 +321,31 @@ void X11WindowDisplay::handle(const XEvent& event) {
     }
 }
 
+void X11WindowDisplay::note_arrivals(const pollfd* connection_and_input) {
+    constexpr short kArrived = POLLIN | POLLHUP | POLLERR;
+    m_x_readable = m_x_readable || (connection_and_input[0].revents & kArrived);
+    m_input_readable = m_input_readable || (connection_and_input[1].revents & kArrived);
+    m_last_look_us = steady_us();
+}
+
+void X11WindowDisplay::look_for_arrivals() {
+    // Reading costs system calls even when nothing came, and the waits tell when something
+    // did; a loop that never waits, behind ticks that cost more than their period, looks now
+    // and then. A descriptor of -1 is not watched.
+    if (steady_us() - m_last_look_us < kLookEveryUs)
+        return;
+    pollfd watched[2] = {{ConnectionNumber(m_connection), POLLIN, 0}, {m_input_fd, POLLIN, 0}};
+    poll(watched, 2, 0);
+    note_arrivals(watched);
+}
+
 void X11WindowDisplay::take_events() {
-    while (XPending(m_connection) > 0) {
+    // Only what Xlib holds, and what the connection has when the last wait saw it readable.
+    if (m_x_readable) {
+        m_x_readable = false;
+        XEventsQueued(m_connection, QueuedAfterReading);
+    }
+    while (XEventsQueued(m_connection, QueuedAlready) > 0) {
         XEvent event;
         XNextEvent(m_connection, &event);
         handle(event);
@@ -306,6 +363,7 @@ void X11WindowDisplay::follow_resize() {
 std::optional<InputEvent> X11WindowDisplay::poll_input(Clock&) {
     check_run();
     show_once();
+    look_for_arrivals();
     take_events();
     check_run();
     follow_resize();
@@ -330,11 +388,10 @@ void X11WindowDisplay::wait_for_input(Clock& clock, std::optional<uint32_t> dead
     int timeout = -1;
     if (deadline)
         timeout = std::max(static_cast<int32_t>(*deadline - clock.now()), 0);
-    if (!m_pending.empty() && !m_presenter->busy()) {
+    if (m_shown && !m_pending.empty() && !m_presenter->busy()) {
         // Changes held back for the frame rate go at the next frame, with no tick to wait for;
         // while the server reads the last frame, its word that it is done wakes the wait.
-        const uint64_t since = steady_ms() - m_last_upload_ms;
-        int frame = static_cast<int>(since >= kFrameIntervalMs ? 0 : kFrameIntervalMs - since);
+        const int frame = static_cast<int>((m_pacer.wait_us(steady_us()) + 999) / 1000);
         timeout = timeout < 0 ? frame : std::min(timeout, frame);
     }
     if (m_resize_due_ms) {
@@ -343,13 +400,15 @@ void X11WindowDisplay::wait_for_input(Clock& clock, std::optional<uint32_t> dead
         timeout = timeout < 0 ? settle : std::min(timeout, settle);
     }
     // Events that Xlib already read wait in its queue, where poll cannot see them.
-    if (XEventsQueued(m_connection, QueuedAfterFlush) > 0)
+    XFlush(m_connection);
+    if (XEventsQueued(m_connection, QueuedAlready) > 0)
         return;
     // A descriptor of -1 is not watched.
     pollfd watched[3] = {{ConnectionNumber(m_connection), POLLIN, 0},
-                         {stop_signal_fd(), POLLIN, 0},
-                         {m_input_fd, POLLIN, 0}};
+                         {m_input_fd, POLLIN, 0},
+                         {stop_signal_fd(), POLLIN, 0}};
     poll(watched, 3, timeout);
+    note_arrivals(watched);
     take_events();
     check_run();
 }
@@ -357,8 +416,9 @@ void X11WindowDisplay::wait_for_input(Clock& clock, std::optional<uint32_t> dead
 // --- Input from the supervisor ----------------------------------------------------------------
 
 void X11WindowDisplay::take_input() {
-    if (m_input_fd < 0)
+    if (m_input_fd < 0 || !m_input_readable)
         return;
+    m_input_readable = false;
     for (;;) {
         ForwardedInput record;
         ssize_t got = recv(m_input_fd, &record, sizeof record, MSG_DONTWAIT);

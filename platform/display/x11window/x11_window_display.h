@@ -4,7 +4,9 @@
 // What it does:
 //  - the screen is the window's size, and its first picture the desktop given to it;
 //  - presents only what changed, through X11 shared memory where it can, else with XPutImage;
-//    a window that is exposed again is shown whole;
+//    with shared memory the screen is the image the server reads, so nothing is copied; a
+//    window that is exposed again is shown whole; frames go no faster than the output shows
+//    them;
 //  - delivers no input and takes no grab: the window's owner has the keyboard and the pointer,
 //    and decides when the saver ends, so the program never sees a reason to end or to ask for
 //    its password;
@@ -21,8 +23,9 @@
 // never followed.
 //
 // Flow of control: the platform's waits (wait_for_input) read the window's events, upload what
-// is pending when the server has read the last frame, and sleep on the X connection and the
-// stop signals until the deadline of the next timer.
+// is pending when the server has read the last frame and a frame is due, and sleep on the X
+// connection and the stop signals until the deadline of the next timer. The connection is read
+// only when the last wait saw it readable or Xlib already holds events.
 #pragma once
 
 #include <cstdint>
@@ -30,15 +33,18 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "display/display.h"
 #include "display/sdl/pending_changes.h"
 #include "display/sdl/presenter.h"
 #include "display/sdl/sdl_display.h"
 #include "display/x11window/forwarded_input.h"
+#include "display/x11window/picture_handover.h"
 #include "display/x11window/warp_echoes.h"
 
 struct _XDisplay;
+struct pollfd;
 union _XEvent;
 
 namespace win16::detail {
@@ -55,14 +61,19 @@ struct X11WindowOptions {
 
 class X11WindowDisplay final : public Display {
   public:
-    // Takes over the connection. `desktop` is the first picture, of the window's size. Throws
-    // std::runtime_error when the window cannot be drawn in.
-    X11WindowDisplay(_XDisplay* connection, const X11WindowOptions& options, Surface desktop);
+    // Takes over the connection. `desktop` is the first picture, of the window's size; when it
+    // lies over a handed picture's pixels, `desktop_memory` is that picture, kept as long as the
+    // display. Throws std::runtime_error when the window cannot be drawn in.
+    X11WindowDisplay(_XDisplay* connection, const X11WindowOptions& options, Surface desktop,
+                     std::optional<HandedPicture> desktop_memory = std::nullopt);
     ~X11WindowDisplay() override;
     X11WindowDisplay(const X11WindowDisplay&) = delete;
     X11WindowDisplay& operator=(const X11WindowDisplay&) = delete;
 
     Surface& screen() override { return m_screen; }
+    std::optional<Surface> take_desktop_picture() override {
+        return std::exchange(m_desktop_picture, std::nullopt);
+    }
     void present(const std::vector<Rect>& changed) override;
     std::optional<InputEvent> poll_input(Clock& clock) override;
     void wait_for_input(Clock& clock, std::optional<uint32_t> deadline) override;
@@ -78,6 +89,9 @@ class X11WindowDisplay final : public Display {
     void check_run();
     void show_once();
     void take_events();
+    void look_for_arrivals();
+    void note_arrivals(const pollfd* connection_and_input);
+    bool frame_due() const;
     void handle(const _XEvent& event);
     void upload();
     void follow_resize();
@@ -86,7 +100,9 @@ class X11WindowDisplay final : public Display {
 
     _XDisplay* m_connection;
     unsigned long m_window;
+    std::optional<HandedPicture> m_desktop_memory;  // before the surfaces that lie over it
     Surface m_screen;
+    std::optional<Surface> m_desktop_picture;  // kept when the screen is the server's image
     std::unique_ptr<Presenter> m_presenter;
     PendingChanges m_pending;
     std::function<void(int, int)> m_resized;
@@ -94,7 +110,10 @@ class X11WindowDisplay final : public Display {
     int m_new_width = 0;  // a size the window has taken, not yet followed
     int m_new_height = 0;
     uint64_t m_resize_due_ms = 0;  // 0 while none is waiting
-    uint64_t m_last_upload_ms = 0;
+    FramePacer m_pacer{0};
+    bool m_x_readable = false;     // bytes arrived on the connection since it was last read
+    bool m_input_readable = true;  // and records on the input socket
+    uint64_t m_last_look_us = 0;   // when a wait or a look last saw what arrived
     PresentStats m_stats;
     int m_input_fd = -1;
     std::deque<InputEvent> m_input;  // read from the socket, not yet delivered

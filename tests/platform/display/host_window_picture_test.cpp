@@ -70,10 +70,19 @@ TEST(PictureHandover, ThePictureArrivesWhole) {
     const Surface sent = numbered(37, 11);
     int fd = hand_over_picture(sent);
     ASSERT_GE(fd, 0);
+    const int again = dup(fd);
     std::string problem;
-    std::optional<Surface> received = take_handed_picture(fd, problem);
+    std::optional<HandedPicture> received = take_handed_picture(fd, problem);
     ASSERT_TRUE(received) << problem;
-    EXPECT_TRUE(*received == sent);
+    Surface pixels = received->surface();
+    EXPECT_TRUE(pixels == sent);
+    // A write to the received pixels stays the receiver's: the next process is handed the
+    // picture as it was sent.
+    pixels.set_pixel(3, 4, 0x123456);
+    EXPECT_EQ(pixels.pixel(3, 4), 0x123456u);
+    std::optional<HandedPicture> next = take_handed_picture(again, problem);
+    ASSERT_TRUE(next) << problem;
+    EXPECT_TRUE(next->surface() == sent);
     // The descriptor was the reader's to close.
     EXPECT_EQ(fcntl(fd, F_GETFD), -1);
 }
@@ -114,6 +123,9 @@ TEST(PictureHandover, RefusesWhatIsNotAWholePicture) {
         EXPECT_FALSE(problem.empty());
     }
     std::string problem;
+    // A whole picture whose sender could still change or shrink it under the reader's mapping.
+    EXPECT_FALSE(take_handed_picture(memory_file(header(2, 2) + four_pixels), problem));
+    EXPECT_EQ(problem, "a memory file that is not sealed");
     EXPECT_FALSE(take_handed_picture(-1, problem));
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
