@@ -1,10 +1,12 @@
 // The presenting path without an X server: changed rectangles go through the pending record's
 // merge and take, then a stand-in of the server copies each taken rectangle out of a
 // shared-memory image into its framebuffer, as Xvfb does for XShmPutImage. The reference is a
-// memcpy of the same number of bytes in one block.
+// memcpy of the bytes that changed in one block, so that pixels sent beyond those count
+// against the path; "sent/changed" says how many more it sends.
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <stdexcept>
@@ -80,22 +82,27 @@ void present(benchmark::State& state, const std::string& kind) {
     PendingChanges pending(width, height);
     std::mt19937 random(5);
     std::vector<std::vector<Rect>> ticks;
-    size_t bytes = 0;
+    size_t changed_bytes = 0, sent_bytes = 0;
     morvelle::bench::run_paired(
         state,
         [&] {
             ticks = frame_changes(kind, width, height, random);
-            // The bytes the path moves, found by a dry run on a record of its own.
+            // The bytes that changed, and those the path sends, by a dry run on a record of
+            // its own: a single add of every tick counts what they cover together.
             PendingChanges dry(width, height);
-            for (const auto& tick : ticks) dry.add(tick);
-            bytes = win16::detail::area_of(dry.take(UINT64_MAX)) * sizeof(Pixel);
+            std::vector<Rect> all;
+            for (const auto& tick : ticks) all.insert(all.end(), tick.begin(), tick.end());
+            changed_bytes = dry.add(all) * sizeof(Pixel);
+            sent_bytes = win16::detail::area_of(dry.take(UINT64_MAX)) * sizeof(Pixel);
         },
-        [&] { std::memcpy(reference_to.data(), reference_from.data(), bytes); },
+        [&] { std::memcpy(reference_to.data(), reference_from.data(), changed_bytes); },
         [&] {
             for (const auto& tick : ticks) pending.add(tick);
             server_copy(framebuffer, width, image, pending.take(UINT64_MAX));
         });
-    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["changed_bytes"] = static_cast<double>(changed_bytes);
+    state.counters["sent/changed"] =
+        static_cast<double>(sent_bytes) / static_cast<double>(std::max<size_t>(changed_bytes, 1));
 }
 
 void BM_PresentCrumbleFrame(benchmark::State& state) {

@@ -14,6 +14,11 @@ constexpr int64_t kRequestCostPixels = 700;
 constexpr int64_t kRowCostPixels = 100;
 // Rectangles more rows apart than this never pay for merging: the rows between cost more.
 constexpr int kMergeReachRows = static_cast<int>(kRequestCostPixels / kRowCostPixels);
+// A merged rectangle sends at most this share of the pixels it holds, plus a few, that did not
+// change: every pixel sent is copied once by us into the image and once by the server, so a
+// saving in requests and rows that the cost above promises is soon spent on pixels between.
+constexpr int64_t kWasteShare = 8;
+constexpr int64_t kWastePixels = 64;
 
 int64_t pixels_in(const Rect& r) {
     return static_cast<int64_t>(r.width()) * r.height();
@@ -33,40 +38,43 @@ uint64_t area_of_region(pixman_region32_t* region) {
     return total;
 }
 
-void subtract(pixman_region32_t* region, pixman_region32_t* scratch,
-              std::vector<pixman_box32_t>& boxes, const std::vector<Rect>& rects) {
-    boxes.clear();
-    for (const Rect& r : rects) boxes.push_back({r.left, r.top, r.right, r.bottom});
-    pixman_region32_fini(scratch);
-    pixman_region32_init_rects(scratch, boxes.data(), static_cast<int>(boxes.size()));
-    pixman_region32_subtract(region, region, scratch);
-}
-
 }  // namespace
 
 int64_t upload_cost(const Rect& r) {
     return kRequestCostPixels + kRowCostPixels * r.height() + pixels_in(r);
 }
 
-void merge_rects(std::vector<Rect>& rects) {
+void merge_rects(std::vector<Rect>& rects, std::vector<int64_t>& covered) {
     // A sweep from the top. rects[0, retired) are finished; rects[retired, kept) may still
     // take in what comes; the rest is still to come. Each input either joins a kept
-    // rectangle, and the union then tries the others again, or is kept itself.
+    // rectangle, and the union then tries the others again, or is kept itself. covered[k]
+    // holds how many pixels of the input kept rectangle k stands for.
     std::sort(rects.begin(), rects.end(), [](const Rect& a, const Rect& b) {
         return a.top != b.top ? a.top < b.top : a.left < b.left;
     });
+    covered.resize(rects.size());
     size_t retired = 0, kept = 0;
     for (size_t next = 0; next < rects.size(); ++next) {
         Rect merged = rects[next];
+        int64_t merged_covered = pixels_in(merged);
         for (size_t k = retired; k < kept; ++k)
-            if (rects[k].bottom + kMergeReachRows < merged.top)
-                std::swap(rects[k], rects[retired++]);
+            if (rects[k].bottom + kMergeReachRows < merged.top) {
+                std::swap(rects[k], rects[retired]);
+                std::swap(covered[k], covered[retired]);
+                ++retired;
+            }
         for (;;) {
             size_t best = kept;
             int64_t best_gain = -1;
             for (size_t k = retired; k < kept; ++k) {
-                int64_t gain = upload_cost(rects[k]) + upload_cost(merged) -
-                               upload_cost(bounding(rects[k], merged));
+                const Rect both = bounding(rects[k], merged);
+                // Where the two overlap may be held by both: counted once, to be safe.
+                const Rect overlap = rects[k].intersect(merged);
+                const int64_t both_covered =
+                    covered[k] + merged_covered - (overlap.empty() ? 0 : pixels_in(overlap));
+                if (pixels_in(both) - both_covered > both_covered / kWasteShare + kWastePixels)
+                    continue;
+                int64_t gain = upload_cost(rects[k]) + upload_cost(merged) - upload_cost(both);
                 if (gain > best_gain) {
                     best_gain = gain;
                     best = k;
@@ -74,12 +82,23 @@ void merge_rects(std::vector<Rect>& rects) {
             }
             if (best == kept)
                 break;
+            const Rect overlap = rects[best].intersect(merged);
+            merged_covered += covered[best] - (overlap.empty() ? 0 : pixels_in(overlap));
             merged = bounding(rects[best], merged);
-            rects[best] = rects[--kept];
+            --kept;
+            rects[best] = rects[kept];
+            covered[best] = covered[kept];
         }
-        rects[kept++] = merged;
+        rects[kept] = merged;
+        covered[kept] = merged_covered;
+        ++kept;
     }
     rects.resize(kept);
+}
+
+void merge_rects(std::vector<Rect>& rects) {
+    std::vector<int64_t> covered;
+    merge_rects(rects, covered);
 }
 
 uint64_t area_of(const std::vector<Rect>& rects) {
@@ -110,15 +129,22 @@ uint64_t PendingChanges::add(const std::vector<Rect>& rects) {
     }
     if (m_added.empty())
         return 0;
+    // What changed, counted before the merge below takes in pixels between.
+    set_scratch(m_added);
+    const uint64_t changed = area_of_region(&m_scratch);
     // Merged before they join the region, which then stays a few boxes rather than the
     // thousands of fragments that hundreds of small overlapping blocks cut it into.
-    merge_rects(m_added);
+    merge_rects(m_added, m_covered);
+    set_scratch(m_added);
+    pixman_region32_union(&m_region, &m_region, &m_scratch);
+    return changed;
+}
+
+void PendingChanges::set_scratch(const std::vector<Rect>& rects) {
     m_boxes.clear();
-    for (const Rect& r : m_added) m_boxes.push_back({r.left, r.top, r.right, r.bottom});
+    for (const Rect& r : rects) m_boxes.push_back({r.left, r.top, r.right, r.bottom});
     pixman_region32_fini(&m_scratch);
     pixman_region32_init_rects(&m_scratch, m_boxes.data(), static_cast<int>(m_boxes.size()));
-    pixman_region32_union(&m_region, &m_region, &m_scratch);
-    return area_of_region(&m_scratch);
 }
 
 void PendingChanges::add_everything() {
@@ -139,19 +165,46 @@ const std::vector<Rect>& PendingChanges::take(uint64_t budget) {
     if (empty())
         return m_taken;
     if (budget >= area()) {
-        int count = 0;
-        const pixman_box32_t* boxes = pixman_region32_rectangles(&m_region, &count);
-        for (int i = 0; i < count; ++i)
-            m_taken.push_back({boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
+        take_joining_rows();
         pixman_region32_clear(&m_region);
         m_next_row = 0;
     } else {
         take_rows(budget);
-        subtract(&m_region, &m_scratch, m_boxes, m_taken);
+        set_scratch(m_taken);
+        pixman_region32_subtract(&m_region, &m_region, &m_scratch);
     }
     // The region cuts what it holds into bands at every edge; sending goes by the merge.
-    merge_rects(m_taken);
+    merge_rects(m_taken, m_covered);
     return m_taken;
+}
+
+void PendingChanges::take_joining_rows() {
+    // The region keeps its boxes in bands of rows, cut at every edge of anything in it; a box
+    // that goes on in the next band with the same columns is one rectangle again, exactly.
+    // Each band is in order of columns, so one walk along the last band finds them.
+    int count = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(&m_region, &count);
+    m_open.clear();
+    for (int i = 0; i < count;) {
+        m_next_open.clear();
+        size_t above = 0;
+        const int band_top = boxes[i].y1;
+        for (; i < count && boxes[i].y1 == band_top; ++i) {
+            const pixman_box32_t& box = boxes[i];
+            while (above < m_open.size() && m_taken[m_open[above]].left < box.x1) ++above;
+            if (above < m_open.size()) {
+                Rect& open = m_taken[m_open[above]];
+                if (open.left == box.x1 && open.right == box.x2 && open.bottom == box.y1) {
+                    open.bottom = box.y2;
+                    m_next_open.push_back(m_open[above]);
+                    continue;
+                }
+            }
+            m_next_open.push_back(m_taken.size());
+            m_taken.push_back({box.x1, box.y1, box.x2, box.y2});
+        }
+        std::swap(m_open, m_next_open);
+    }
 }
 
 void PendingChanges::take_rows(uint64_t budget) {

@@ -12,9 +12,13 @@
 namespace win16::detail {
 
 // Merges rectangles, in place, wherever sending their bounding box costs the display server
-// no more than sending them apart: every request and every row of one has a cost of its own,
-// so boxes in the same rows with a small gap go as one. The result covers every pixel of the
-// input and may take in pixels between them; rectangles of it may overlap.
+// no more than sending them apart (every request and every row of one has a cost of its own)
+// and takes in few pixels that are in none of them: at most an eighth of those it holds, and
+// 256 more. So boxes in the same rows with a small gap go as one band. The rectangles are
+// meant to be disjoint, as a region's boxes are; overlapping ones are still all covered, but
+// their overlap counts as held twice. Rectangles of the result may overlap. `covered` is
+// scratch space, kept by the caller so that a merge allocates nothing once it has grown.
+void merge_rects(std::vector<Rect>& rects, std::vector<int64_t>& covered);
 void merge_rects(std::vector<Rect>& rects);
 
 // What sending one rectangle costs the X server, in pixels copied: its pixels, and as many
@@ -28,8 +32,8 @@ class PendingChanges {
     PendingChanges(const PendingChanges&) = delete;
     PendingChanges& operator=(const PendingChanges&) = delete;
 
-    // Adds changed rectangles, which may overlap, clipped to the screen and merged as
-    // merge_rects does; returns how many pixels they cover together, merged.
+    // Adds changed rectangles, which may overlap, clipped to the screen; returns how many
+    // pixels they cover together.
     uint64_t add(const std::vector<Rect>& rects);
     void add_everything();
     bool empty() const;
@@ -43,6 +47,10 @@ class PendingChanges {
 
   private:
     void take_rows(uint64_t budget);
+    // Takes all that is pending, boxes of the region that continue one another joined.
+    void take_joining_rows();
+    // Makes the scratch region the union of `rects`.
+    void set_scratch(const std::vector<Rect>& rects);
 
     int m_width;
     int m_height;
@@ -53,6 +61,8 @@ class PendingChanges {
     std::vector<Rect> m_added;
     std::vector<Rect> m_taken;
     std::vector<pixman_box32_t> m_boxes;
+    std::vector<int64_t> m_covered;
+    std::vector<size_t> m_open, m_next_open;
 };
 
 // The number of pixels in a set of rectangles, counting any overlap as often as it occurs.

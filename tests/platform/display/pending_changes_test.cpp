@@ -64,19 +64,38 @@ TEST(PendingChangesTest, AGenerousBudgetShowsAllThatChangedAndNothingFarFromIt) 
     pending.add(changed);
     std::vector<Rect> shown = pending.take(UINT64_MAX);
     EXPECT_TRUE(covers(shown, changed));
-    // The two overlapping boxes go as their bounding box; the sliver far from them alone.
-    EXPECT_EQ(pixels_of(shown), pixels_of({{2, 2, 30, 20}, {40, 30, 41, 48}}));
+    // The overlapping boxes cover 386 pixels; their bounding box would send 118 more, past
+    // the 386 / 8 + 64 allowed. Only the 30 pixels right of the first one's top rows go
+    // with them, and the sliver far from them goes alone.
+    EXPECT_EQ(pixels_of(shown), pixels_of({{2, 2, 30, 9}, {10, 9, 30, 20}, {40, 30, 41, 48}}));
     EXPECT_TRUE(pending.empty());
 }
 
-TEST(PendingChangesTest, RectanglesMergeOnlyWhereSendingThemTogetherCostsNoMore) {
+TEST(PendingChangesTest, RectanglesMergeOnlyWhereThatCostsLittleAndSendsFewPixelsMore) {
     struct Case {
         const char* what;
         std::vector<Rect> rects;
         std::vector<Rect> merged;
     };
+    // Two 30x30 boxes hold 1800 pixels, so their bounding box may take in 1800 / 8 + 64 = 289
+    // pixels more.
     const Case cases[] = {
-        {"same rows, a small gap", {{0, 0, 30, 30}, {40, 0, 70, 30}}, {{0, 0, 70, 30}}},
+        {"same rows, a 5-pixel gap (150 more)",
+         {{0, 0, 30, 30}, {35, 0, 65, 30}},
+         {{0, 0, 65, 30}}},
+        {"same rows, a 20-pixel gap (600 more)",
+         {{0, 0, 30, 30}, {50, 0, 80, 30}},
+         {{0, 0, 30, 30}, {50, 0, 80, 30}}},
+        {"side by side, 4 rows lower (240 more)",
+         {{0, 0, 30, 30}, {30, 4, 60, 34}},
+         {{0, 0, 60, 34}}},
+        {"side by side, 12 rows lower (720 more)",
+         {{0, 0, 30, 30}, {30, 12, 60, 42}},
+         {{0, 0, 30, 30}, {30, 12, 60, 42}}},
+        {"a band of three, 5-pixel gaps",
+         {{0, 0, 30, 30}, {35, 0, 65, 30}, {70, 0, 100, 30}},
+         {{0, 0, 100, 30}}},
+        {"two pixels 8 apart in a row", {{0, 0, 1, 1}, {9, 0, 10, 1}}, {{0, 0, 10, 1}}},
         {"same rows, a wide gap",
          {{0, 0, 30, 30}, {900, 0, 930, 30}},
          {{0, 0, 30, 30}, {900, 0, 930, 30}}},
@@ -84,6 +103,9 @@ TEST(PendingChangesTest, RectanglesMergeOnlyWhereSendingThemTogetherCostsNoMore)
          {{0, 0, 30, 30}, {0, 100, 30, 130}},
          {{0, 0, 30, 30}, {0, 100, 30, 130}}},
         {"one inside another", {{0, 0, 100, 100}, {10, 10, 20, 20}}, {{0, 0, 100, 100}}},
+        {"overlapping diagonally (288 more than the 1476 held, their overlap counted once)",
+         {{0, 0, 30, 30}, {12, 12, 42, 42}},
+         {{0, 0, 30, 30}, {12, 12, 42, 42}}},
         {"rows of one band", {{0, 0, 50, 10}, {0, 10, 50, 20}}, {{0, 0, 50, 20}}},
     };
     for (const Case& c : cases) {
@@ -113,8 +135,11 @@ TEST(PendingChangesTest, CrumblingBlocksGoInFewRectanglesThatCostNoMoreThanTheBl
         if (!r.empty())
             cost_blocks += upload_cost(r);
     EXPECT_LE(cost_shown, cost_blocks);
+    // Few pixels that did not change go with them.
+    const double changed = static_cast<double>(pixels_of(on_screen).size());
+    EXPECT_LE(static_cast<double>(area_of(shown)), 1.2 * changed);
     // The region alone cuts 500 such blocks into thousands of boxes.
-    EXPECT_LT(shown.size(), 250u);
+    EXPECT_LT(shown.size(), 500u);
 }
 
 TEST(PendingChangesTest, ASmallBudgetShowsEverythingInPartsWithoutRepeats) {
