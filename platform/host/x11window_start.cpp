@@ -114,16 +114,12 @@ StartedDisplay start_in_cover(const DisplayStart& start) {
     }
     // Never the screen itself: the cover is on it, showing the last saver's frames. The
     // supervisor's picture is mapped, not copied: its pages are the supervisor's own.
+    // It comes on the input socket once the supervisor has read the desktop, while this
+    // process has been starting.
     std::optional<HandedPicture> picture;
-    std::string problem = "no picture was handed over";
-    if (const char* handed = std::getenv(kPictureFdVariable)) {
-        char* end = nullptr;
-        long fd = std::strtol(handed, &end, 10);
-        problem = "not a descriptor";
-        if (*end == '\0' && fd >= 0 && fd <= 65535)
-            picture = take_handed_picture(static_cast<int>(fd), problem);
-        unsetenv(kPictureFdVariable);
-    }
+    std::string problem;
+    if (int fd = receive_picture(start.cover->input_fd, problem); fd >= 0)
+        picture = take_handed_picture(fd, problem);
     Surface desktop;
     if (picture && picture->width() == place->width && picture->height() == place->height) {
         desktop = picture->surface();

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,9 @@ namespace {
 
 constexpr char kMagic[8] = {'M', 'O', 'R', 'V', 'P', 'I', 'C', '1'};
 constexpr uint32_t kLargestSide = 16384;
+
+// The packet that carries the descriptor; of another size than any input record.
+constexpr char kPacketMagic[8] = {'M', 'O', 'R', 'V', 'P', 'F', 'D', '1'};
 
 struct Header {
     char magic[8];
@@ -57,6 +61,61 @@ int hand_over_picture(const Surface& picture) {
         close(fd);
         return -1;
     }
+    return fd;
+}
+
+bool send_picture(int socket, int picture_fd) {
+    char magic[sizeof kPacketMagic];
+    std::memcpy(magic, kPacketMagic, sizeof magic);
+    iovec data{magic, sizeof magic};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    if (picture_fd >= 0) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* rights = CMSG_FIRSTHDR(&message);
+        rights->cmsg_level = SOL_SOCKET;
+        rights->cmsg_type = SCM_RIGHTS;
+        rights->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(rights), &picture_fd, sizeof(int));
+    }
+    ssize_t sent;
+    do {
+        sent = sendmsg(socket, &message, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent == static_cast<ssize_t>(sizeof magic);
+}
+
+int receive_picture(int socket, std::string& problem) {
+    char magic[sizeof kPacketMagic + 1];
+    iovec data{magic, sizeof magic};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t received;
+    do {
+        received = recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
+    } while (received < 0 && errno == EINTR);
+    int fd = -1;
+    for (cmsghdr* part = CMSG_FIRSTHDR(&message); part; part = CMSG_NXTHDR(&message, part))
+        if (part->cmsg_level == SOL_SOCKET && part->cmsg_type == SCM_RIGHTS &&
+            part->cmsg_len == CMSG_LEN(sizeof(int)))
+            std::memcpy(&fd, CMSG_DATA(part), sizeof(int));
+    if (received != static_cast<ssize_t>(sizeof kPacketMagic) ||
+        std::memcmp(magic, kPacketMagic, sizeof kPacketMagic) != 0 ||
+        (message.msg_flags & MSG_CTRUNC)) {
+        problem = received <= 0 ? "the supervisor sent no picture" : "not a picture's packet";
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    if (fd < 0)
+        problem = "the supervisor has no picture";
     return fd;
 }
 
