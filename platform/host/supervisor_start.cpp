@@ -32,12 +32,22 @@ std::string take_variable(const char* name) {
     return text;
 }
 
-// The desktop in a memory file for the saver: the screen, else the fallback picture.
+// The desktop in a memory file for the saver: the screen, written there by the X server where
+// it can, else read and copied there; else the fallback picture.
 int read_desktop_picture(const DisplayStart& start) {
-    std::optional<X11Desktop> x11 = read_x11_desktop();
+    std::optional<PictureFile> file;
+    std::optional<X11Desktop> x11 =
+        read_x11_desktop_into([&file](int width, int height) -> std::optional<PictureTarget> {
+            file = PictureFile::make(width, height);
+            if (!file)
+                return std::nullopt;
+            return PictureTarget{file->fd(), PictureFile::pixel_offset()};
+        });
     if (!x11)
         throw std::runtime_error(std::string("cannot open the X display ") +
                                  std::getenv("DISPLAY"));
+    if (x11->in_target)
+        return file->seal();
     // The grab's shared memory is for a screen that lives in it; here the picture goes to a
     // memory file, and the segment would only be a second copy.
     x11->shared.reset();

@@ -45,23 +45,60 @@ bool write_all(int fd, const void* data, size_t size) {
 }  // namespace
 
 int hand_over_picture(const Surface& picture) {
-    // No MFD_CLOEXEC: the descriptor is meant for the program exec'd next.
-    int fd = memfd_create("morvelle-picture", MFD_ALLOW_SEALING);
-    if (fd < 0)
+    std::optional<PictureFile> file = PictureFile::make(picture.width(), picture.height());
+    if (!file)
         return -1;
+    const size_t size = picture.pixel_count() * sizeof(Pixel);
+    const char* bytes = reinterpret_cast<const char*>(picture.data());
+    for (size_t done = 0; done < size;) {
+        ssize_t written = pwrite(file->fd(), bytes + done, size - done,
+                                 static_cast<off_t>(PictureFile::pixel_offset() + done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return -1;
+        done += static_cast<size_t>(written);
+    }
+    return file->seal();
+}
+
+std::optional<PictureFile> PictureFile::make(int width, int height) {
+    // No MFD_CLOEXEC: the descriptor is meant for the program exec'd next.
+    PictureFile file(memfd_create("morvelle-picture", MFD_ALLOW_SEALING));
+    if (file.m_fd < 0)
+        return std::nullopt;
     Header header{};
     std::memcpy(header.magic, kMagic, sizeof kMagic);
-    header.width = static_cast<uint32_t>(picture.width());
-    header.height = static_cast<uint32_t>(picture.height());
-    bool written = write_all(fd, &header, sizeof header) &&
-                   write_all(fd, picture.data(), picture.pixel_count() * sizeof(Pixel));
+    header.width = static_cast<uint32_t>(width);
+    header.height = static_cast<uint32_t>(height);
+    const off_t size = static_cast<off_t>(
+        sizeof header + static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(Pixel));
+    if (ftruncate(file.m_fd, size) != 0 || !write_all(file.m_fd, &header, sizeof header))
+        return std::nullopt;
+    return file;
+}
+
+PictureFile::~PictureFile() {
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+PictureFile::PictureFile(PictureFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+PictureFile& PictureFile::operator=(PictureFile&& other) noexcept {
+    std::swap(m_fd, other.m_fd);
+    return *this;
+}
+
+size_t PictureFile::pixel_offset() {
+    return sizeof(Header);
+}
+
+int PictureFile::seal() {
     // Sealed, so that the reader can trust the size it sees.
-    if (!written ||
-        fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
-        close(fd);
+    if (fcntl(m_fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
         return -1;
-    }
-    return fd;
+    return std::exchange(m_fd, -1);
 }
 
 bool send_picture(int socket, int picture_fd) {

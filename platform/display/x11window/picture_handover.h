@@ -24,6 +24,31 @@ constexpr const char* kPictureFdVariable = "MORVELLE_PICTURE_FD";
 // made.
 int hand_over_picture(const Surface& picture);
 
+// A memory file made for a picture of a given size and filled in place, by this process or by
+// the X server writing straight into it, then sealed for handing over.
+class PictureFile {
+  public:
+    // Nothing when no memory file could be made.
+    static std::optional<PictureFile> make(int width, int height);
+    ~PictureFile();
+    PictureFile(PictureFile&& other) noexcept;
+    PictureFile& operator=(PictureFile&& other) noexcept;
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+
+    int fd() const { return m_fd; }
+    // Where the first pixel lies in the file; the pixels follow as a surface's rows do.
+    static size_t pixel_offset();
+
+    // Seals the file and gives up its descriptor, which stays open across exec; -1 when it
+    // cannot be sealed, which it cannot while any process still maps it writable.
+    int seal();
+
+  private:
+    explicit PictureFile(int fd) : m_fd(fd) {}
+    int m_fd = -1;
+};
+
 // Sends `picture_fd` over the socket of sequenced packets `socket` as its first packet; a
 // packet without a descriptor when `picture_fd` is -1, so that the saver does not wait for a
 // picture that will not come. False when the packet could not be sent.
