@@ -125,6 +125,8 @@ class Cover {
         XClassHint hint{const_cast<char*>("morvelle"), const_cast<char*>("Morvelle")};
         XSetClassHint(m_display, m_window, &hint);
         m_grab = std::make_unique<X11InputGrab>(m_display, m_window);
+        // The saver is started before the cover maps and looks the window up at once.
+        XSync(m_display, False);
     }
     ~Cover() {
         m_grab.reset();  // the keyboard and the pointer back first

@@ -159,6 +159,26 @@ def case_desktop_handed_over_without_shared_memory(context):
         x.close()
 
 
+def case_saver_started_during_a_long_grab_finds_its_cover(context):
+    """The saver starts while the supervisor reads the desktop, which takes a while on a large
+    screen: the cover it is named must already exist, or it dies and is started again."""
+    workdir = os.path.join(context.x.workdir, "large")
+    os.makedirs(workdir)
+    x = driver.XServer(workdir, 3840, 2160)
+    try:
+        saver = driver.Program(x, [context.path("morvelle"), "/s"])
+        try:
+            saver.wait_shown()
+            time.sleep(0.5)
+            saver.process.send_signal(signal.SIGTERM)
+            check(saver.wait_exit(2.0) == 128 + signal.SIGTERM, "not the exit code of SIGTERM")
+            check(saver.errors() == "", f"the run did not go cleanly: {saver.errors()!r}")
+        finally:
+            saver.stop()
+    finally:
+        x.close()
+
+
 def case_stop_signal_ends_the_saver_too(context):
     """SIGTERM to the supervisor ends its saver as well, and gives the screen back."""
     x = context.x
