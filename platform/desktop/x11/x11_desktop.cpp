@@ -189,7 +189,9 @@ bool read_into_target(::Display* display, Window root, Visual* visual, int depth
         return false;
     const size_t count = static_cast<size_t>(desktop.width) * static_cast<size_t>(desktop.height);
     const size_t size = target->offset + count * sizeof(Pixel);
-    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, target->fd, 0);
+    // Every page is read: mapped in one go rather than one fault at a time.
+    void* mapped =
+        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, target->fd, 0);
     if (mapped == MAP_FAILED)
         return false;
     clear_unused_byte(reinterpret_cast<Pixel*>(static_cast<char*>(mapped) + target->offset), count);
