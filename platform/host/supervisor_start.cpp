@@ -12,6 +12,7 @@
 #include "desktop/x11/x11_desktop.h"
 #include "display/sdl/stop_signals.h"
 #include "display/x11window/forwarded_input.h"
+#include "display/x11window/picture_handover.h"
 #include "host/display_starts.h"
 #include "host/host_switches.h"
 #include "supervisor/supervisor.h"
@@ -29,6 +30,34 @@ std::string take_variable(const char* name) {
     std::string text = value ? value : "";
     unsetenv(name);
     return text;
+}
+
+// The desktop in a memory file for the saver: the screen, written there by the X server where
+// it can, else read and copied there; else the fallback picture.
+int read_desktop_picture(const DisplayStart& start) {
+    std::optional<PictureFile> file;
+    std::optional<X11Desktop> x11 =
+        read_x11_desktop_into([&file](int width, int height) -> std::optional<PictureTarget> {
+            file = PictureFile::make(width, height);
+            if (!file)
+                return std::nullopt;
+            return PictureTarget{file->fd(), PictureFile::pixel_offset()};
+        });
+    if (!x11)
+        throw std::runtime_error(std::string("cannot open the X display ") +
+                                 std::getenv("DISPLAY"));
+    if (x11->in_target)
+        return file->seal();
+    // The grab's shared memory is for a screen that lives in it; here the picture goes to a
+    // memory file, and the segment would only be a second copy.
+    x11->shared.reset();
+    x11->server_attachment.reset();
+    if (x11->picture)
+        return hand_over_picture(*x11->picture);
+    std::fprintf(
+        stderr, "morvelle: the screen cannot be read (%s); showing %s\n", x11->problem.c_str(),
+        start.desktop_picture.empty() ? "the built-in desktop" : start.desktop_picture.c_str());
+    return hand_over_picture(fallback_desktop(start, x11->width, x11->height));
 }
 
 }  // namespace
@@ -59,25 +88,9 @@ std::optional<int> run_supervised_saver(const DisplayStart& start, bool display_
     if (lock && lock->held_elsewhere())
         return std::nullopt;
     try {
-        std::optional<X11Desktop> x11 = read_x11_desktop();
-        if (!x11)
-            throw std::runtime_error(std::string("cannot open the X display ") +
-                                     std::getenv("DISPLAY"));
-        // The grab's shared memory is for a screen that lives in it; here the picture goes to a
-        // memory file, and the segment would only be a second copy.
-        x11->shared.reset();
-        x11->server_attachment.reset();
         SupervisorRun run;
         run.command = start.command;
-        if (x11->picture) {
-            run.picture = std::move(*x11->picture);
-        } else {
-            std::fprintf(stderr, "morvelle: the screen cannot be read (%s); showing %s\n",
-                         x11->problem.c_str(),
-                         start.desktop_picture.empty() ? "the built-in desktop"
-                                                       : start.desktop_picture.c_str());
-            run.picture = fallback_desktop(start, x11->width, x11->height);
-        }
+        run.read_picture = [&start]() { return read_desktop_picture(start); };
         return run_supervisor(std::move(run));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "morvelle: cannot start: %s\n", error.what());

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -79,13 +80,13 @@ void restart(const std::vector<std::string>& command, const Surface* screen) {
 
 namespace {
 
-// The platform on the window, which takes over the connection.
-StartedDisplay start_on(::Display* connection, const X11WindowOptions& options, Surface desktop,
-                        std::optional<HandedPicture> desktop_memory = std::nullopt) {
+// The platform on the window, which takes over the connection; `desktop` gives the first
+// picture once the display is otherwise ready.
+StartedDisplay start_on(::Display* connection, const X11WindowOptions& options, int width,
+                        int height, const std::function<WindowDesktop()>& desktop) {
     std::unique_ptr<X11WindowDisplay> display;
     try {
-        display = std::make_unique<X11WindowDisplay>(connection, options, std::move(desktop),
-                                                     std::move(desktop_memory));
+        display = std::make_unique<X11WindowDisplay>(connection, options, width, height, desktop);
     } catch (...) {
         XCloseDisplay(connection);
         throw;
@@ -113,33 +114,35 @@ StartedDisplay start_in_cover(const DisplayStart& start) {
         throw std::runtime_error("the supervisor's cover window is gone");
     }
     // Never the screen itself: the cover is on it, showing the last saver's frames. The
-    // supervisor's picture is mapped, not copied: its pages are the supervisor's own.
-    std::optional<HandedPicture> picture;
-    std::string problem = "no picture was handed over";
-    if (const char* handed = std::getenv(kPictureFdVariable)) {
-        char* end = nullptr;
-        long fd = std::strtol(handed, &end, 10);
-        problem = "not a descriptor";
-        if (*end == '\0' && fd >= 0 && fd <= 65535)
-            picture = take_handed_picture(static_cast<int>(fd), problem);
-        unsetenv(kPictureFdVariable);
-    }
-    Surface desktop;
-    if (picture && picture->width() == place->width && picture->height() == place->height) {
-        desktop = picture->surface();
-    } else {
-        picture.reset();
+    // supervisor's picture is mapped, not copied: its pages are the supervisor's own. It comes
+    // on the input socket once the supervisor has read the desktop, and the display gets
+    // ready meanwhile.
+    const int width = place->width, height = place->height;
+    auto handed = [&start, width, height]() {
+        WindowDesktop desktop;
+        std::string problem;
+        if (int fd = receive_picture(start.cover->input_fd, problem); fd >= 0)
+            desktop.memory = take_handed_picture(fd, problem);
+        if (desktop.memory && desktop.memory->width() == width &&
+            desktop.memory->height() == height) {
+            desktop.picture = desktop.memory->surface();
+            return desktop;
+        }
+        if (desktop.memory)
+            problem = "a picture of another size";
+        desktop.memory.reset();
         std::fprintf(
             stderr, "morvelle: the desktop picture was not handed over (%s); showing %s\n",
             problem.c_str(),
             start.desktop_picture.empty() ? "the built-in desktop" : start.desktop_picture.c_str());
-        desktop = fallback_desktop(start, place->width, place->height);
-    }
+        desktop.picture = fallback_desktop(start, width, height);
+        return desktop;
+    };
     X11WindowOptions options;
     options.window = start.cover->id;
     options.presenter = start.presenter;
     options.input_fd = start.cover->input_fd;
-    return start_on(connection, options, std::move(desktop), std::move(picture));
+    return start_on(connection, options, width, height, handed);
 }
 
 }  // namespace
@@ -197,7 +200,9 @@ StartedDisplay start_x11window(const DisplayStart& start) {
     options.resized = [screen, command = start.command](int, int) {
         restart(command, *screen ? &**screen : nullptr);
     };
-    return start_on(connection, options, std::move(desktop));
+    return start_on(connection, options, desktop.width(), desktop.height(), [&desktop]() {
+        return WindowDesktop{std::move(desktop), std::nullopt};
+    });
 }
 
 }  // namespace win16::detail

@@ -125,6 +125,8 @@ class Cover {
         XClassHint hint{const_cast<char*>("morvelle"), const_cast<char*>("Morvelle")};
         XSetClassHint(m_display, m_window, &hint);
         m_grab = std::make_unique<X11InputGrab>(m_display, m_window);
+        // The saver is started before the cover maps and looks the window up at once.
+        XSync(m_display, False);
     }
     ~Cover() {
         m_grab.reset();  // the keyboard and the pointer back first
@@ -193,7 +195,7 @@ struct Saver {
 };
 
 // The supervisor's environment without the variables it sets for its saver, plus those.
-std::vector<std::string> saver_environment(unsigned long cover, int input_fd, int picture_fd) {
+std::vector<std::string> saver_environment(unsigned long cover, int input_fd) {
     std::vector<std::string> environment;
     for (char** entry = environ; entry && *entry; ++entry) {
         std::string_view text = *entry;
@@ -206,8 +208,6 @@ std::vector<std::string> saver_environment(unsigned long cover, int input_fd, in
     }
     environment.push_back(std::string(kCoverWindowVariable) + "=" + std::to_string(cover));
     environment.push_back(std::string(kInputFdVariable) + "=" + std::to_string(input_fd));
-    if (picture_fd >= 0)
-        environment.push_back(std::string(kPictureFdVariable) + "=" + std::to_string(picture_fd));
     return environment;
 }
 
@@ -218,7 +218,7 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
     return pointers;
 }
 
-Saver start_saver(const std::vector<std::string>& command, unsigned long cover, int picture_fd) {
+Saver start_saver(const std::vector<std::string>& command, unsigned long cover) {
     // Packets keep each record whole; the supervisor's end never blocks and never raises
     // SIGPIPE (take_events).
     int ends[2];
@@ -233,7 +233,7 @@ Saver start_saver(const std::vector<std::string>& command, unsigned long cover, 
     // Everything the child needs is made before the fork: after it only calls that are safe
     // between fork and exec.
     std::vector<std::string> arguments = command;
-    std::vector<std::string> environment = saver_environment(cover, read_end.get(), picture_fd);
+    std::vector<std::string> environment = saver_environment(cover, read_end.get());
     std::vector<char*> argv = pointers_to(arguments);
     std::vector<char*> envp = pointers_to(environment);
     // By its path, so that the saver is named as the program is; a program file replaced or
@@ -326,15 +326,8 @@ bool forwarded(const XEvent& event, ForwardedInput& input) {
 
 class Run {
   public:
-    // The picture is kept in its memory file alone, which every saver maps: no copy of it
-    // stays in this process.
-    explicit Run(SupervisorRun run) : m_command(std::move(run.command)) {
-        m_picture.reset(hand_over_picture(run.picture));
-        if (m_picture.get() < 0)
-            std::fprintf(stderr,
-                         "morvelle: the desktop picture cannot be handed to the saver: %s\n",
-                         std::strerror(errno));
-    }
+    explicit Run(SupervisorRun run)
+        : m_command(std::move(run.command)), m_read_picture(std::move(run.read_picture)) {}
 
     ~Run() {
         // However the run ends, no saver is left drawing on a screen given back.
@@ -344,8 +337,11 @@ class Run {
     Run& operator=(const Run&) = delete;
 
     int go() {
+        // The saver loads while the desktop is read; it waits for the picture before it draws.
+        m_saver = start_saver(m_command, m_cover.window());
+        take_picture();
         m_cover.show();
-        m_saver = start_saver(m_command, m_cover.window(), m_picture.get());
+        send_picture(m_saver.input.get(), m_picture.get());
         for (;;) {
             if (int signal = stop_signal()) {
                 stop_saver(m_saver, signal);
@@ -364,6 +360,20 @@ class Run {
     }
 
   private:
+    // The picture is kept in its memory file alone, which every saver maps: no copy of it
+    // stays in this process.
+    void take_picture() {
+        m_picture.reset(m_read_picture());
+        if (m_picture.get() < 0) {
+            std::fprintf(stderr,
+                         "morvelle: the desktop picture cannot be handed to the saver: %s\n",
+                         std::strerror(errno));
+            return;
+        }
+        // Each saver gets it on its socket, not across exec.
+        fcntl(m_picture.get(), F_SETFD, FD_CLOEXEC);
+    }
+
     void take_events() {
         ::Display* display = m_cover.display();
         while (XPending(display) > 0) {
@@ -395,7 +405,8 @@ class Run {
         }
         std::fprintf(stderr, "morvelle: the saver died (%s); starting it again\n",
                      ending.why.c_str());
-        m_saver = start_saver(m_command, m_cover.window(), m_picture.get());
+        m_saver = start_saver(m_command, m_cover.window());
+        send_picture(m_saver.input.get(), m_picture.get());
         return std::nullopt;
     }
 
@@ -411,6 +422,7 @@ class Run {
     }
 
     std::vector<std::string> m_command;
+    std::function<int()> m_read_picture;
     Fd m_picture;
     Cover m_cover;
     Saver m_saver;

@@ -5,8 +5,10 @@
 // the screen covered, showing its last frame, with the input still held; another is started on
 // the same picture, and it asks for the password again when protection is on.
 //
-// Flow of control: run_supervisor maps the cover, takes the grabs, starts the saver, then waits
-// on the X connection, the stop signals and the saver's process descriptor:
+// Flow of control: run_supervisor makes the cover, starts the saver, and only then reads the
+// desktop, so that the saver's start overlaps the grab; it maps the cover, takes the grabs and
+// sends the saver the picture, then waits on the X connection, the stop signals and the saver's
+// process descriptor:
 //  - input from the grab goes to the saver as ForwardedInput records;
 //  - a cover that another client unmaps is mapped again and the grabs taken back, and grabs
 //    another client holds are tried again (GrabRetry), with one line on stderr;
@@ -16,10 +18,9 @@
 //  - SIGTERM, SIGINT or SIGHUP are passed to the saver, and the run ends with 128 + N.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
-
-#include "gdi/surface.h"
 
 namespace win16::detail {
 
@@ -30,8 +31,9 @@ struct SupervisorRun {
     // How the saver is started: the process's own command line, program name first; the
     // saver runs this executable with it.
     std::vector<std::string> command;
-    // The desktop as the user left it, of the root window's size, read before the cover maps.
-    Surface picture;
+    // Reads the desktop as the user left it, of the root window's size, before the cover maps:
+    // a sealed memory file as picture_handover makes, or -1 when none could be made.
+    std::function<int()> read_picture;
 };
 
 // Covers the screen and runs savers until one ends cleanly, a stop signal comes or they keep

@@ -84,14 +84,14 @@ def check(condition, message):
 class XServer:
     """An Xvfb of its own, with the test picture on its root window."""
 
-    def __init__(self, workdir, width=WIDTH, height=HEIGHT):
+    def __init__(self, workdir, width=WIDTH, height=HEIGHT, arguments=()):
         self.workdir = workdir
         self.programs = []
         read_fd, write_fd = os.pipe()
         # -noreset: the root keeps its picture when the last client leaves.
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp", "-noreset"],
+             "-nolisten", "tcp", "-noreset", *arguments],
             pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as pipe:

@@ -132,6 +132,53 @@ def case_saver_that_cannot_start_gives_up(context):
         saver.stop()
 
 
+def case_desktop_handed_over_without_shared_memory(context):
+    """Where the X server lacks MIT-SHM the supervisor still reads the desktop and hands it
+    over: the saver shows it, not the built-in picture."""
+    workdir = os.path.join(context.x.workdir, "no-shm")
+    os.makedirs(workdir)
+    x = driver.XServer(workdir, arguments=("-extension", "MIT-SHM"))
+    try:
+        paint_desktop(x, MAGENTA)
+        saver = driver.Program(x, [context.path("morvelle"), "/s"])
+        try:
+            saver.wait_shown()
+            time.sleep(0.5)
+            for pid in saver_processes(saver):
+                os.kill(pid, signal.SIGSTOP)
+            shot = x.screenshot("no-shm")
+            share = colour_count(shot, MAGENTA) / (driver.WIDTH * driver.HEIGHT)
+            for pid in saver_processes(saver):
+                os.kill(pid, signal.SIGCONT)
+            check("not handed over" not in saver.errors(),
+                  f"the saver got no picture: {saver.errors()!r}")
+            check(share > 0.5, f"the desktop is not what the saver shows: {share:.3f} of it")
+        finally:
+            saver.stop()
+    finally:
+        x.close()
+
+
+def case_saver_started_during_a_long_grab_finds_its_cover(context):
+    """The saver starts while the supervisor reads the desktop, which takes a while on a large
+    screen: the cover it is named must already exist, or it dies and is started again."""
+    workdir = os.path.join(context.x.workdir, "large")
+    os.makedirs(workdir)
+    x = driver.XServer(workdir, 3840, 2160)
+    try:
+        saver = driver.Program(x, [context.path("morvelle"), "/s"])
+        try:
+            saver.wait_shown()
+            time.sleep(0.5)
+            saver.process.send_signal(signal.SIGTERM)
+            check(saver.wait_exit(2.0) == 128 + signal.SIGTERM, "not the exit code of SIGTERM")
+            check(saver.errors() == "", f"the run did not go cleanly: {saver.errors()!r}")
+        finally:
+            saver.stop()
+    finally:
+        x.close()
+
+
 def case_stop_signal_ends_the_saver_too(context):
     """SIGTERM to the supervisor ends its saver as well, and gives the screen back."""
     x = context.x

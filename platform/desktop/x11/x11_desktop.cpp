@@ -1,11 +1,18 @@
 // The X11 desktop grab.
 #include "desktop/x11/x11_desktop.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <xcb/shm.h>
 
+#include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -120,6 +127,79 @@ bool read_with_shm(::Display* display, Window root, Visual* visual, int depth,
     return desktop.picture.has_value();
 }
 
+using MakeTarget = std::function<std::optional<PictureTarget>(int width, int height)>;
+
+// Whether the server can map a memory file of ours: MIT-SHM 1.2, and a connection that can
+// carry a descriptor.
+bool takes_memory_files(::Display* display) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (getsockname(ConnectionNumber(display), reinterpret_cast<sockaddr*>(&address), &length) !=
+            0 ||
+        address.ss_family != AF_UNIX)
+        return false;
+    xcb_connection_t* connection = XGetXCBConnection(display);
+    // A request of an extension the server lacks would close the connection.
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
+    if (!extension || !extension->present)
+        return false;
+    std::unique_ptr<xcb_shm_query_version_reply_t, decltype(&std::free)> version(
+        xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr),
+        &std::free);
+    return version && (version->major_version > 1 ||
+                       (version->major_version == 1 && version->minor_version >= 2));
+}
+
+// Has the server write the root window straight into the memory file that `make_target`
+// makes, then clears the unused byte there. False, with nothing read, when the server cannot
+// or the pixels would not lie as a surface's.
+bool read_into_target(::Display* display, Window root, Visual* visual, int depth,
+                      const MakeTarget& make_target, X11Desktop& desktop) {
+    if (!takes_memory_files(display))
+        return false;
+    // An image without memory describes the layout the server would write.
+    XShmSegmentInfo no_segment{};
+    std::unique_ptr<XImage, ImageDestroyer> layout(XShmCreateImage(
+        display, visual, depth, ZPixmap, nullptr, &no_segment, desktop.width, desktop.height));
+    if (!layout || !is_surface_layout(*layout))
+        return false;
+    std::optional<PictureTarget> target = make_target(desktop.width, desktop.height);
+    if (!target)
+        return false;
+    const int server_fd = dup(target->fd);  // the connection closes it once sent
+    if (server_fd < 0)
+        return false;
+    xcb_connection_t* connection = XGetXCBConnection(display);
+    const xcb_shm_seg_t segment = xcb_generate_id(connection);
+    // Asked together, answered in one round trip; the detach is waited for, so that the
+    // server no longer maps the file when this returns.
+    xcb_void_cookie_t attached = xcb_shm_attach_fd_checked(connection, segment, server_fd, 0);
+    xcb_shm_get_image_cookie_t read = xcb_shm_get_image(
+        connection, static_cast<xcb_drawable_t>(root), 0, 0, static_cast<uint16_t>(desktop.width),
+        static_cast<uint16_t>(desktop.height), ~uint32_t{0}, XCB_IMAGE_FORMAT_Z_PIXMAP, segment,
+        static_cast<uint32_t>(target->offset));
+    xcb_void_cookie_t detached = xcb_shm_detach_checked(connection, segment);
+    std::free(xcb_request_check(connection, attached));
+    xcb_generic_error_t* error = nullptr;
+    std::free(xcb_shm_get_image_reply(connection, read, &error));
+    const bool ok = !error;
+    std::free(error);
+    std::free(xcb_request_check(connection, detached));
+    if (!ok)
+        return false;
+    const size_t count = static_cast<size_t>(desktop.width) * static_cast<size_t>(desktop.height);
+    const size_t size = target->offset + count * sizeof(Pixel);
+    // Every page is read: mapped in one go rather than one fault at a time.
+    void* mapped =
+        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, target->fd, 0);
+    if (mapped == MAP_FAILED)
+        return false;
+    clear_unused_byte(reinterpret_cast<Pixel*>(static_cast<char*>(mapped) + target->offset), count);
+    munmap(mapped, size);
+    desktop.in_target = true;
+    return true;
+}
+
 std::optional<Surface> read_with_get_image(::Display* display, Window root, int width, int height) {
     ErrorTrap trap(display);
     std::unique_ptr<XImage, ImageDestroyer> image(
@@ -131,34 +211,50 @@ std::optional<Surface> read_with_get_image(::Display* display, Window root, int 
 
 }  // namespace
 
-void copy_clearing_unused_byte(Surface& picture, Pixel* source) {
-    constexpr Pixel kColour = 0x00FFFFFF;
-    const size_t width = static_cast<size_t>(picture.width());
-    for (int y = 0; y < picture.height(); ++y) {
-        Pixel* row = source + y * width;
-        Pixel* copy = picture.row(y);
-        Pixel seen = 0;
-        size_t x = 0;
+namespace {
+
+constexpr Pixel kColour = 0x00FFFFFF;  // the bits of a pixel that are its colour
+
+// Clears the byte above red in a row, writing the cleared pixels to `copy` when there is one;
+// the row itself is written only when some pixel of it has that byte set.
+void clear_row(Pixel* row, Pixel* copy, size_t width) {
+    Pixel seen = 0;
+    size_t x = 0;
 #if defined(__SSE2__)
-        const __m128i colour = _mm_set1_epi32(static_cast<int>(kColour));
-        __m128i seen4 = _mm_setzero_si128();
-        for (; x + 4 <= width; x += 4) {
-            __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-            seen4 = _mm_or_si128(seen4, four);
+    const __m128i colour = _mm_set1_epi32(static_cast<int>(kColour));
+    __m128i seen4 = _mm_setzero_si128();
+    for (; x + 4 <= width; x += 4) {
+        __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        seen4 = _mm_or_si128(seen4, four);
+        if (copy)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + x), _mm_and_si128(four, colour));
-        }
-        seen = _mm_movemask_epi8(
-                   _mm_cmpeq_epi8(_mm_andnot_si128(colour, seen4), _mm_setzero_si128())) != 0xFFFF
-                   ? ~kColour
-                   : 0;
-#endif
-        for (; x < width; ++x) {
-            seen |= row[x];
-            copy[x] = row[x] & kColour;
-        }
-        if (seen & ~kColour)
-            for (x = 0; x < width; ++x) row[x] &= kColour;
     }
+    seen = _mm_movemask_epi8(
+               _mm_cmpeq_epi8(_mm_andnot_si128(colour, seen4), _mm_setzero_si128())) != 0xFFFF
+               ? ~kColour
+               : 0;
+#endif
+    for (; x < width; ++x) {
+        seen |= row[x];
+        if (copy)
+            copy[x] = row[x] & kColour;
+    }
+    if (seen & ~kColour)
+        for (x = 0; x < width; ++x) row[x] &= kColour;
+}
+
+}  // namespace
+
+void copy_clearing_unused_byte(Surface& picture, Pixel* source) {
+    const size_t width = static_cast<size_t>(picture.width());
+    for (int y = 0; y < picture.height(); ++y) clear_row(source + y * width, picture.row(y), width);
+}
+
+void clear_unused_byte(Pixel* pixels, size_t count) {
+    // In rows of a few KiB, so that a row found to need it is still in the cache.
+    constexpr size_t kRow = 1024;
+    for (size_t done = 0; done < count; done += kRow)
+        clear_row(pixels + done, nullptr, std::min(kRow, count - done));
 }
 
 std::optional<Surface> surface_from_x_pixels(const uint8_t* data, const XPixelLayout& layout) {
@@ -208,7 +304,9 @@ std::optional<Surface> surface_from_x_image(const XImage& image, uint32_t red_ma
     return surface_from_x_pixels(reinterpret_cast<const uint8_t*>(image.data), layout);
 }
 
-std::optional<X11Desktop> read_x11_desktop() {
+namespace {
+
+std::optional<X11Desktop> read_desktop(const MakeTarget* make_target) {
     std::shared_ptr<::Display> display(XOpenDisplay(nullptr), DisplayCloser());
     if (!display)
         return std::nullopt;
@@ -226,6 +324,9 @@ std::optional<X11Desktop> read_x11_desktop() {
         desktop.problem = "the X screen is not viewable";
         return desktop;
     }
+    if (make_target && read_into_target(display.get(), root, attributes.visual, attributes.depth,
+                                        *make_target, desktop))
+        return desktop;
     if (!(XShmQueryExtension(display.get()) &&
           read_with_shm(display.get(), root, attributes.visual, attributes.depth, desktop)))
         desktop.picture = read_with_get_image(display.get(), root, desktop.width, desktop.height);
@@ -234,6 +335,16 @@ std::optional<X11Desktop> read_x11_desktop() {
     if (desktop.shared)
         desktop.server_attachment = std::move(display);
     return desktop;
+}
+
+}  // namespace
+
+std::optional<X11Desktop> read_x11_desktop() {
+    return read_desktop(nullptr);
+}
+
+std::optional<X11Desktop> read_x11_desktop_into(const MakeTarget& make_target) {
+    return read_desktop(&make_target);
 }
 
 }  // namespace win16::detail

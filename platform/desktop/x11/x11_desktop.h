@@ -2,7 +2,9 @@
 // window appears, so that the saver's first frame is the user's own screen.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,11 +28,27 @@ struct X11Desktop {
     // image of the screen attached again while this lives finds the server's pages ready.
     std::shared_ptr<_XDisplay> server_attachment;
     std::string problem;  // why the screen could not be read, for the user
+    // The pixels are in the memory file that read_x11_desktop_into asked for, not in `picture`.
+    bool in_target = false;
+};
+
+// A memory file that the X server may write the desktop's pixels into, rows end to end from
+// `offset`.
+struct PictureTarget {
+    int fd = -1;
+    size_t offset = 0;
 };
 
 // Reads the root window of the X server at $DISPLAY, through shared memory (MIT-SHM) where the
 // server offers it. Returns nothing when no X server can be reached there.
 std::optional<X11Desktop> read_x11_desktop();
+
+// The same, but where the server can map a memory file (MIT-SHM 1.2 on a local connection) and
+// its pixels lie as a surface's, it writes them straight into the file that `make_target`
+// makes for the root window's size, and nothing is copied: then `in_target` is set, no process
+// maps the file any more and `picture` stays empty. Otherwise as read_x11_desktop.
+std::optional<X11Desktop> read_x11_desktop_into(
+    const std::function<std::optional<PictureTarget>(int width, int height)>& make_target);
 
 // How the pixels of an image from the X server lie in memory.
 struct XPixelLayout {
@@ -53,6 +71,9 @@ std::optional<Surface> surface_from_x_pixels(const uint8_t* data, const XPixelLa
 // too, but only in rows that have such a byte, so that the usual screen is read once and not
 // written.
 void copy_clearing_unused_byte(Surface& picture, Pixel* source);
+
+// Clears that byte in `count` pixels, writing only where some pixel has it set.
+void clear_unused_byte(Pixel* pixels, size_t count);
 
 }  // namespace win16::detail
 

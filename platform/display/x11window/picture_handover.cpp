@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,9 @@ namespace {
 
 constexpr char kMagic[8] = {'M', 'O', 'R', 'V', 'P', 'I', 'C', '1'};
 constexpr uint32_t kLargestSide = 16384;
+
+// The packet that carries the descriptor; of another size than any input record.
+constexpr char kPacketMagic[8] = {'M', 'O', 'R', 'V', 'P', 'F', 'D', '1'};
 
 struct Header {
     char magic[8];
@@ -41,22 +45,114 @@ bool write_all(int fd, const void* data, size_t size) {
 }  // namespace
 
 int hand_over_picture(const Surface& picture) {
-    // No MFD_CLOEXEC: the descriptor is meant for the program exec'd next.
-    int fd = memfd_create("morvelle-picture", MFD_ALLOW_SEALING);
-    if (fd < 0)
+    std::optional<PictureFile> file = PictureFile::make(picture.width(), picture.height());
+    if (!file)
         return -1;
+    const size_t size = picture.pixel_count() * sizeof(Pixel);
+    const char* bytes = reinterpret_cast<const char*>(picture.data());
+    for (size_t done = 0; done < size;) {
+        ssize_t written = pwrite(file->fd(), bytes + done, size - done,
+                                 static_cast<off_t>(PictureFile::pixel_offset() + done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return -1;
+        done += static_cast<size_t>(written);
+    }
+    return file->seal();
+}
+
+std::optional<PictureFile> PictureFile::make(int width, int height) {
+    // No MFD_CLOEXEC: the descriptor is meant for the program exec'd next.
+    PictureFile file(memfd_create("morvelle-picture", MFD_ALLOW_SEALING));
+    if (file.m_fd < 0)
+        return std::nullopt;
     Header header{};
     std::memcpy(header.magic, kMagic, sizeof kMagic);
-    header.width = static_cast<uint32_t>(picture.width());
-    header.height = static_cast<uint32_t>(picture.height());
-    bool written = write_all(fd, &header, sizeof header) &&
-                   write_all(fd, picture.data(), picture.pixel_count() * sizeof(Pixel));
+    header.width = static_cast<uint32_t>(width);
+    header.height = static_cast<uint32_t>(height);
+    const off_t size = static_cast<off_t>(
+        sizeof header + static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(Pixel));
+    if (ftruncate(file.m_fd, size) != 0 || !write_all(file.m_fd, &header, sizeof header))
+        return std::nullopt;
+    return file;
+}
+
+PictureFile::~PictureFile() {
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+PictureFile::PictureFile(PictureFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+PictureFile& PictureFile::operator=(PictureFile&& other) noexcept {
+    std::swap(m_fd, other.m_fd);
+    return *this;
+}
+
+size_t PictureFile::pixel_offset() {
+    return sizeof(Header);
+}
+
+int PictureFile::seal() {
     // Sealed, so that the reader can trust the size it sees.
-    if (!written ||
-        fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
-        close(fd);
+    if (fcntl(m_fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+        return -1;
+    return std::exchange(m_fd, -1);
+}
+
+bool send_picture(int socket, int picture_fd) {
+    char magic[sizeof kPacketMagic];
+    std::memcpy(magic, kPacketMagic, sizeof magic);
+    iovec data{magic, sizeof magic};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    if (picture_fd >= 0) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* rights = CMSG_FIRSTHDR(&message);
+        rights->cmsg_level = SOL_SOCKET;
+        rights->cmsg_type = SCM_RIGHTS;
+        rights->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(rights), &picture_fd, sizeof(int));
+    }
+    ssize_t sent;
+    do {
+        sent = sendmsg(socket, &message, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent == static_cast<ssize_t>(sizeof magic);
+}
+
+int receive_picture(int socket, std::string& problem) {
+    char magic[sizeof kPacketMagic + 1];
+    iovec data{magic, sizeof magic};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t received;
+    do {
+        received = recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
+    } while (received < 0 && errno == EINTR);
+    int fd = -1;
+    for (cmsghdr* part = CMSG_FIRSTHDR(&message); part; part = CMSG_NXTHDR(&message, part))
+        if (part->cmsg_level == SOL_SOCKET && part->cmsg_type == SCM_RIGHTS &&
+            part->cmsg_len == CMSG_LEN(sizeof(int)))
+            std::memcpy(&fd, CMSG_DATA(part), sizeof(int));
+    if (received != static_cast<ssize_t>(sizeof kPacketMagic) ||
+        std::memcmp(magic, kPacketMagic, sizeof kPacketMagic) != 0 ||
+        (message.msg_flags & MSG_CTRUNC)) {
+        problem = received <= 0 ? "the supervisor sent no picture" : "not a picture's packet";
+        if (fd >= 0)
+            close(fd);
         return -1;
     }
+    if (fd < 0)
+        problem = "the supervisor has no picture";
     return fd;
 }
 

@@ -165,12 +165,11 @@ void X11WindowDisplay::check_run() {
 // --- Opening ----------------------------------------------------------------------------------
 
 X11WindowDisplay::X11WindowDisplay(::Display* connection, const X11WindowOptions& options,
-                                   Surface desktop, std::optional<HandedPicture> desktop_memory)
+                                   int width, int height,
+                                   const std::function<WindowDesktop()>& desktop)
     : m_connection(connection),
       m_window(options.window),
-      m_desktop_memory(std::move(desktop_memory)),
-      m_screen(std::move(desktop)),
-      m_pending(m_screen.width(), m_screen.height()),
+      m_pending(width, height),
       m_resized(options.resized),
       m_input_fd(options.input_fd) {
     g_watched_window = m_window;
@@ -186,7 +185,6 @@ X11WindowDisplay::X11WindowDisplay(::Display* connection, const X11WindowOptions
     if (g_window_gone)
         throw std::runtime_error("the window is gone");
 
-    const int width = m_screen.width(), height = m_screen.height();
     if (options.presenter != "putimage")
         m_presenter = make_xshm_presenter(m_connection, m_window, width, height);
     if (!m_presenter) {
@@ -198,6 +196,11 @@ X11WindowDisplay::X11WindowDisplay(::Display* connection, const X11WindowOptions
     if (!m_presenter)
         throw std::runtime_error("the window's pixels are not 24-bit colour in 32 bits");
     m_stats.presenter = m_presenter->name();
+    m_pacer = FramePacer(refresh_rate(m_connection, m_window));
+
+    WindowDesktop first = desktop();
+    m_desktop_memory = std::move(first.memory);
+    m_screen = std::move(first.picture);
     // Effects draw straight into what the server reads, when it lets them; the picture they
     // started from is the program's to keep.
     if (Pixel* shared = m_presenter->shared_pixels()) {
@@ -205,7 +208,6 @@ X11WindowDisplay::X11WindowDisplay(::Display* connection, const X11WindowOptions
         copy_rect(on_screen, 0, 0, width, height, m_screen, 0, 0, on_screen.bounds());
         m_desktop_picture = std::exchange(m_screen, std::move(on_screen));
     }
-    m_pacer = FramePacer(refresh_rate(m_connection, m_window));
 }
 
 X11WindowDisplay::~X11WindowDisplay() {
@@ -241,6 +243,12 @@ void X11WindowDisplay::show_once() {
     if (m_shown)
         return;
     m_shown = true;
+    // The whole first frame covers what was exposed or changed before it, such as the cover
+    // mapped while this display got ready: the server has sent those events by the sync.
+    XSync(m_connection, False);
+    m_x_readable = true;
+    take_events();
+    m_pending.take(UINT64_MAX);
     m_presenter->show(m_screen, {m_screen.bounds()});
     m_presenter->finish();
     m_stats.first_frame_ns = monotonic_ns();

@@ -59,13 +59,21 @@ struct X11WindowOptions {
     int input_fd = -1;
 };
 
+// A display's first picture, of the window's size, and the handed picture whose pixels it lies
+// over, if any, kept as long as the display.
+struct WindowDesktop {
+    Surface picture;
+    std::optional<HandedPicture> memory;
+};
+
 class X11WindowDisplay final : public Display {
   public:
-    // Takes over the connection. `desktop` is the first picture, of the window's size; when it
-    // lies over a handed picture's pixels, `desktop_memory` is that picture, kept as long as the
-    // display. Throws std::runtime_error when the window cannot be drawn in.
-    X11WindowDisplay(_XDisplay* connection, const X11WindowOptions& options, Surface desktop,
-                     std::optional<HandedPicture> desktop_memory = std::nullopt);
+    // Takes over the connection to draw in a window of `width` x `height`. `desktop` gives the
+    // first picture: it is called once, when everything that does not need the picture is
+    // ready, and may wait for a picture still on its way. Throws std::runtime_error when the
+    // window cannot be drawn in.
+    X11WindowDisplay(_XDisplay* connection, const X11WindowOptions& options, int width, int height,
+                     const std::function<WindowDesktop()>& desktop);
     ~X11WindowDisplay() override;
     X11WindowDisplay(const X11WindowDisplay&) = delete;
     X11WindowDisplay& operator=(const X11WindowDisplay&) = delete;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
@@ -85,6 +86,41 @@ TEST(PictureHandover, ThePictureArrivesWhole) {
     EXPECT_TRUE(next->surface() == sent);
     // The descriptor was the reader's to close.
     EXPECT_EQ(fcntl(fd, F_GETFD), -1);
+}
+
+// The supervisor sends the picture on the saver's input socket once it has read the desktop.
+TEST(PictureHandover, TheDescriptorComesOnTheSocketBeforeTheInput) {
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
+    const Surface sent = numbered(5, 3);
+    const int fd = hand_over_picture(sent);
+    ASSERT_TRUE(send_picture(ends[0], fd));
+    close(fd);
+    const char input[20] = {1};
+    ASSERT_EQ(send(ends[0], input, sizeof input, 0), static_cast<ssize_t>(sizeof input));
+    std::string problem;
+    const int received = receive_picture(ends[1], problem);
+    ASSERT_GE(received, 0) << problem;
+    EXPECT_EQ(fcntl(received, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    std::optional<HandedPicture> picture = take_handed_picture(received, problem);
+    ASSERT_TRUE(picture) << problem;
+    EXPECT_TRUE(picture->surface() == sent);
+    // The input record after it is left whole for the display.
+    char next[64];
+    EXPECT_EQ(recv(ends[1], next, sizeof next, 0), static_cast<ssize_t>(sizeof input));
+
+    // No picture to send: the saver is told so instead of waiting; an input record where the
+    // picture should be, or a socket that ends, is not taken for one.
+    ASSERT_TRUE(send_picture(ends[0], -1));
+    EXPECT_EQ(receive_picture(ends[1], problem), -1);
+    EXPECT_EQ(problem, "the supervisor has no picture");
+    ASSERT_EQ(send(ends[0], input, sizeof input, 0), static_cast<ssize_t>(sizeof input));
+    EXPECT_EQ(receive_picture(ends[1], problem), -1);
+    EXPECT_EQ(problem, "not a picture's packet");
+    close(ends[0]);
+    EXPECT_EQ(receive_picture(ends[1], problem), -1);
+    EXPECT_EQ(problem, "the supervisor sent no picture");
+    close(ends[1]);
 }
 
 // A memory file holding `bytes`, as a stranger could hand one over.

@@ -1,5 +1,7 @@
 // Images from the X server turned into surfaces.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -45,6 +47,28 @@ TEST(XPixelsTest, CopyOfTheScreenClearsTheUnusedByteInBoth) {
                 EXPECT_EQ(source[i], cleared[i]) << width << " wide, source at " << x << "," << y;
             }
     }
+}
+
+// The grab the X server wrote into a memory file is cleared where it lies. Most screens have no
+// such byte, and memory shared with the server is not written for nothing: here a clean page
+// is made read-only, and writing it would fault.
+TEST(XPixelsTest, ClearingInPlaceWritesOnlyWhereTheByteIsSet) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t per_page = page / sizeof(Pixel);
+    const size_t count = 3 * per_page - 5;  // the last part shorter than a page
+    void* memory =
+        mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    auto* pixels = static_cast<Pixel*>(memory);
+    for (size_t i = 0; i < count; ++i) pixels[i] = static_cast<Pixel>(i * 0x10101) & 0xFFFFFF;
+    std::vector<Pixel> cleared(pixels, pixels + count);
+    pixels[1] |= 0xFF000000;                 // the first page
+    pixels[2 * per_page + 7] |= 0x01000000;  // the last, short one
+    pixels[count - 1] |= 0x80000000;         // its very last pixel
+    ASSERT_EQ(mprotect(static_cast<char*>(memory) + page, page, PROT_READ), 0);
+    clear_unused_byte(pixels, count);
+    for (size_t i = 0; i < count; ++i) ASSERT_EQ(pixels[i], cleared[i]) << "pixel " << i;
+    munmap(memory, 3 * page);
 }
 
 TEST(XPixelsTest, OtherLayoutsAreReadByTheirMasks) {
