@@ -244,15 +244,19 @@ def case_two_monitors(context):
             time.sleep(0.5)
             x.keys("a")
             time.sleep(0.6)
-            # The prompt is the one stretch of the saver's window in the dialog's grey: its
-            # buttons. They lie in the middle of the primary monitor.
+            # The prompt's frame is the longest stretch of a row in its border colour; a stray
+            # pixel of that colour in the melting desktop is no stretch.
             pixel = screen_pixels(x, "prompt")
-            frame = [(px, py) for py in range(0, 480, 2) for px in range(0, 1280, 2)
-                     if pixel(px, py) == ACTIVE_BORDER]
-            check(frame, "no prompt on the screen")
-            xs = [p[0] for p in frame]
-            check(min(xs) >= 640, f"the prompt reaches {min(xs)}, left of the primary monitor")
-            middle = (min(xs) + max(xs)) // 2
+            longest = (0, 0)  # (length, first column)
+            for py in range(0, 480, 2):
+                run = 0
+                for px in range(1280):
+                    run = run + 1 if pixel(px, py) == ACTIVE_BORDER else 0
+                    longest = max(longest, (run, px - run + 1))
+            length, first = longest
+            check(length >= 100, f"no prompt on the screen (longest stretch {length} pixels)")
+            check(first >= 640, f"the prompt reaches {first}, left of the primary monitor")
+            middle = first + (length - 1) // 2
             check(abs(middle - 960) <= 2, f"the prompt's middle is at {middle}, not 960")
             x.type("12", 60)
             x.keys("Return")
