@@ -16,6 +16,7 @@
 #include <ctime>
 
 #include "clock.h"
+#include "display/clocks.h"
 #include "display/sdl/keymap.h"
 #include "display/sdl/stop_signals.h"
 #include "display/sdl/x11_errors.h"
@@ -28,22 +29,10 @@ namespace {
 
 constexpr uint32_t kWarpEchoMs = 500;       // how long a warp's own movement may take to come back
 constexpr uint32_t kUploadMarginMs = 1;     // left free before the next tick is due
-constexpr int kUnknownRefreshHz = 60;       // the frame rate when the output does not say
 constexpr uint32_t kForeignWaitMs = 100;    // the longest wait without X11's descriptor to watch
 constexpr double kSpeedWeight = 0.25;       // how much one upload moves the speed estimate
 constexpr uint64_t kReadCheckUs = 1000;     // how often a loop that never waits looks for input
 constexpr uint64_t kPumpAnywayUs = 100000;  // SDL's own timed work still runs this often
-
-uint64_t steady_us() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-int64_t monotonic_ns() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 // --- Faults -----------------------------------------------------------------------------------
 
@@ -198,8 +187,7 @@ SdlDisplay::SdlDisplay(const SdlDisplayOptions& options,
     // Frames go no faster than the output shows them.
     SDL_DisplayMode mode;
     int refresh = SDL_GetWindowDisplayMode(m_window, &mode) == 0 ? mode.refresh_rate : 0;
-    m_frame_interval_us =
-        1000000 / static_cast<uint64_t>(refresh > 0 ? refresh : kUnknownRefreshHz);
+    m_pacer = FramePacer(refresh);
     if (!m_windowed && options.grab_input && m_x_display) {
         m_grab = std::make_unique<X11InputGrab>(m_x_display, m_x_window);
         keep_sdl_from_ungrabbing(m_x_display, m_x_window);
@@ -229,7 +217,7 @@ void SdlDisplay::show_window_once() {
     m_presenter->show(m_screen, {m_screen.bounds()});
     m_presenter->finish();
     m_stats.first_frame_ns = monotonic_ns();
-    m_next_frame_us = steady_us() + m_frame_interval_us;
+    m_pacer.start(steady_us());
     take_presenter_events();
 }
 
@@ -278,7 +266,7 @@ void SdlDisplay::present(const std::vector<Rect>& changed) {
 }
 
 bool SdlDisplay::frame_due() const {
-    return m_shown && !m_pending->empty() && steady_us() >= m_next_frame_us;
+    return m_shown && !m_pending->empty() && m_pacer.due(steady_us());
 }
 
 void SdlDisplay::pump_events() {
@@ -322,11 +310,7 @@ void SdlDisplay::upload(uint64_t budget_pixels) {
     // Small uploads say little about the speed of large ones.
     if (pixels >= 65536 && spent > 0)
         m_pixels_per_ms += kSpeedWeight * (pixels / spent - m_pixels_per_ms);
-    // Frames keep to the output's rate on average: one that starts late (frames start only
-    // at presents and waits, once a tick) is made good by an earlier next one, but a stall is
-    // not caught up with a burst.
-    m_next_frame_us =
-        std::max(m_next_frame_us + m_frame_interval_us, steady_us() + m_frame_interval_us / 2);
+    m_pacer.shown(steady_us());
     ++m_stats.frames;
     m_stats.pixels_presented += pixels;
 }

@@ -144,11 +144,10 @@ class SdlDisplay final : public Display {
     std::deque<Warp> m_warps;
     std::deque<InputEvent> m_typed_text;  // key events for typed text not yet delivered
     ScreenPoint m_last_pointer;
-    double m_pixels_per_ms = 500000;   // how fast uploads go, learnt as they happen
-    uint64_t m_frame_interval_us = 0;  // one frame of the output's refresh rate
-    uint64_t m_next_frame_us = 0;      // when the next frame may be sent
-    bool m_x_readable = true;          // the last wait saw the X connection readable
-    uint64_t m_last_pump_us = 0;       // when SDL last read the connection
+    double m_pixels_per_ms = 500000;  // how fast uploads go, learnt as they happen
+    FramePacer m_pacer{0};            // frames no faster than the output's refresh rate
+    bool m_x_readable = true;         // the last wait saw the X connection readable
+    uint64_t m_last_pump_us = 0;      // when SDL last read the connection
     uint64_t m_last_read_check_us = 0;
     PresentStats m_stats;
 };

@@ -23,8 +23,8 @@
 
 #include "clock.h"
 #include "desktop/image/desktop_image.h"
+#include "display/clocks.h"
 #include "display/sdl/stop_signals.h"
-#include "display/wayland/monotonic.h"
 #include "display/wayland/output_layout.h"
 #include "display/wayland/portal_screenshot.h"
 #include "display/wayland/session_lock.h"

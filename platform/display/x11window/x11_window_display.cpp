@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "clock.h"
+#include "display/clocks.h"
 #include "display/sdl/stop_signals.h"
 #include "display/sdl/x11_errors.h"
 #include "display/sdl/x11_monitors.h"
@@ -35,15 +36,6 @@ namespace {
 constexpr uint64_t kResizeSettleMs = 200;  // a size must hold this long before it is followed
 constexpr uint64_t kLookEveryUs = 1000;    // how often a loop that never waits looks for arrivals
 constexpr int kWindowGoneExit = 0;         // the window's owner ended the run
-
-uint64_t steady_us() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-uint64_t steady_ms() {
-    return steady_us() / 1000;
-}
 
 // The refresh rate of the screen's current mode; 0 when the server does not say.
 int refresh_rate(::Display* display, ::Window window) {
@@ -59,12 +51,6 @@ int refresh_rate(::Display* display, ::Window window) {
     const int rate = XRRConfigCurrentRate(config);
     XRRFreeScreenConfigInfo(config);
     return rate;
-}
-
-int64_t monotonic_ns() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 // --- Faults -----------------------------------------------------------------------------------
