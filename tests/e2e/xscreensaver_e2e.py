@@ -497,6 +497,10 @@ def main():
     MORVELLE, CLIENT, RIVAL = options.morvelle, options.client, options.rival
     SOURCE_DIR = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
     workdir = tempfile.mkdtemp(prefix="morvelle-xss-")
+    # xscreensaver runs its hacks as another user, who may not reach the build tree (a clone in
+    # a private folder): it gets its own copy of the program in the work folder.
+    os.chmod(workdir, 0o755)
+    MORVELLE = shutil.copy(MORVELLE, os.path.join(workdir, "morvelle"))
     try:
         CASES[options.case](workdir)
     except Skip as skip:
