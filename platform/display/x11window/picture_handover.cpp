@@ -183,6 +183,11 @@ Surface HandedPicture::surface() const {
     return Surface::over(pixels, m_width, m_height);
 }
 
+void HandedPicture::drop_resident_pages() {
+    if (m_mapping)
+        madvise(m_mapping, m_size, MADV_DONTNEED);
+}
+
 std::optional<HandedPicture> take_handed_picture(int fd, std::string& problem) {
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -73,6 +73,10 @@ class HandedPicture {
     int height() const { return m_height; }
     // A surface over the mapped pixels, which must not outlive this.
     Surface surface() const;
+    // Gives back the pages read so far: they stay in the file and are read from it again when
+    // next touched, so this process holds only what it reads. A page written since the mapping
+    // is read as the file has it again.
+    void drop_resident_pages();
 
   private:
     void* m_mapping = nullptr;

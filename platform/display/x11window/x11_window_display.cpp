@@ -193,6 +193,10 @@ X11WindowDisplay::X11WindowDisplay(::Display* connection, const X11WindowOptions
         Surface on_screen = Surface::over(shared, width, height);
         copy_rect(on_screen, 0, 0, width, height, m_screen, 0, 0, on_screen.bounds());
         m_desktop_picture = std::exchange(m_screen, std::move(on_screen));
+        // The picture is read again only where a window uncovers the desktop; till then its
+        // pages can wait in the supervisor's file rather than in this process too.
+        if (m_desktop_memory)
+            m_desktop_memory->drop_resident_pages();
     }
 }
 

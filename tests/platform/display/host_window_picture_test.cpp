@@ -88,6 +88,18 @@ TEST(PictureHandover, ThePictureArrivesWhole) {
     EXPECT_EQ(fcntl(fd, F_GETFD), -1);
 }
 
+// The saver keeps the picture only for repainting the desktop: the pages it gives back after
+// the first frame must come back from the file as they were sent.
+TEST(PictureHandover, ThePictureReadsTheSameAfterItsPagesAreGivenBack) {
+    const Surface sent = numbered(300, 200);  // many pages
+    std::string problem;
+    std::optional<HandedPicture> received = take_handed_picture(hand_over_picture(sent), problem);
+    ASSERT_TRUE(received) << problem;
+    ASSERT_TRUE(received->surface() == sent);
+    received->drop_resident_pages();
+    EXPECT_TRUE(received->surface() == sent);
+}
+
 // The supervisor sends the picture on the saver's input socket once it has read the desktop.
 TEST(PictureHandover, TheDescriptorComesOnTheSocketBeforeTheInput) {
     int ends[2];
