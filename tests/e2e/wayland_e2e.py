@@ -262,9 +262,9 @@ class ScaledSway(Sway):
     """Headless sway with an output at scale 2 left of one at 1.5, each with a picture of
     random pixels, in which any scaling of the picture shows."""
 
-    # name, size in pixels, scale, logical position
-    OUTPUTS = [("HEADLESS-1", (640, 480), "2", (0, 0)),
-               ("HEADLESS-2", (960, 720), "1.5", (320, 0))]
+    # name, mode in pixels, how it is set up, logical position
+    OUTPUTS = [("HEADLESS-1", (640, 480), ["scale", "2"], (0, 0)),
+               ("HEADLESS-2", (960, 720), ["scale", "1.5"], (320, 0))]
 
     def start(self):
         sway_config = os.path.join(self.workdir, "sway.config")
@@ -277,25 +277,36 @@ class ScaledSway(Sway):
         self.env["WAYLAND_DISPLAY"] = self.wait_for_socket("wayland-")
         self.env["SWAYSOCK"] = os.path.join(self.runtime, self.wait_for_socket("sway-ipc"))
         self.swaymsg("create_output")
-        for index, (name, (width, height), scale, (x, y)) in enumerate(self.OUTPUTS):
+        for index, (name, (width, height), setup, (x, y)) in enumerate(self.OUTPUTS):
             path = os.path.join(self.workdir, f"noise-{index}.png")
             subprocess.run(["convert", "-size", f"{width}x{height}", "xc:", "-seed", str(index + 1),
                             "+noise", "Random", path], check=True)
             os.chmod(path, 0o644)
-            self.swaymsg("output", name, "resolution", f"{width}x{height}", "scale", scale,
+            self.swaymsg("output", name, "resolution", f"{width}x{height}", *setup,
                          "position", str(x), str(y), "bg", path, "fill")
         self.keyboard = self.spawn(["wtype", "-s", "600000"])
         time.sleep(1.0)  # the backgrounds drawn
 
     def output_shot(self, index):
-        """One output at its own pixel size."""
-        name, (width, height), _, _ = self.OUTPUTS[index]
+        """One output at its own pixel size, the way up the user sees it."""
+        name, (width, height), setup, _ = self.OUTPUTS[index]
+        if any(word in setup for word in ("90", "270", "flipped-90", "flipped-270")):
+            width, height = height, width
         path = os.path.join(self.shots, f"{name}-{time.monotonic_ns()}.png")
         self.run(["grim", "-o", name, path])
         picture = Picture(path)
         check((picture.width, picture.height) == (width, height),
               f"grim gave {picture.width}x{picture.height} of {name}")
         return picture
+
+
+class TurnedSway(ScaledSway):
+    """Headless sway with a monitor on its side (sway's "transform 90", the picture turned a
+    quarter clockwise) left of one mirrored upside down, each with a picture of random
+    pixels."""
+
+    OUTPUTS = [("HEADLESS-1", (640, 480), ["transform", "90"], (0, 0)),
+               ("HEADLESS-2", (800, 600), ["transform", "flipped-180"], (480, 0))]
 
 
 class Weston(Session):
@@ -476,6 +487,31 @@ def same_share(picture, other):
                  lambda p: p[:3] == p[3:])
 
 
+def first_frames(sway, saver, before, timeout=6.0):
+    """Each output's first picture that differs from `before`, the saver stopped while it is
+    taken; None for an output that never changed."""
+    first = [None] * len(before)
+    end = time.monotonic() + timeout
+    while None in first and time.monotonic() < end:
+        check(saver.process.poll() is None, f"the saver ended early: {saver.errors()}")
+        time.sleep(0.03)
+        saver.process.send_signal(signal.SIGSTOP)
+        for i in range(len(before)):
+            if first[i] is None:
+                shot = sway.output_shot(i)
+                if shot.data != before[i].data:
+                    first[i] = shot
+        saver.process.send_signal(signal.SIGCONT)
+    return first
+
+
+def ended(saver):
+    if saver.process.poll() is None:
+        saver.process.send_signal(signal.SIGCONT)
+        saver.process.kill()
+        saver.process.wait()
+
+
 def case_wayland_scaled_outputs_at_their_pixels(sway):
     """At scales 2 and 1.5 each output shows its own desktop at its full pixel size: frozen as
     it first changes, the saver's picture is the desktop's, pixel for pixel, but for what the
@@ -491,18 +527,7 @@ def case_wayland_scaled_outputs_at_their_pixels(sway):
     for attempt in range(6):
         saver = Saver(sway, "/s")
         try:
-            first = [None] * len(before)
-            end = time.monotonic() + 6.0
-            while None in first and time.monotonic() < end:
-                check(saver.process.poll() is None, f"the saver ended early: {saver.errors()}")
-                time.sleep(0.03)
-                saver.process.send_signal(signal.SIGSTOP)
-                for i in outputs:
-                    if first[i] is None:
-                        shot = sway.output_shot(i)
-                        if shot.data != before[i].data:
-                            first[i] = shot
-                saver.process.send_signal(signal.SIGCONT)
+            first = first_frames(sway, saver, before)
             unchanged = [sway.OUTPUTS[i][0] for i in outputs if first[i] is None]
             if unchanged:
                 why.append(f"{unchanged} never changed")
@@ -531,12 +556,31 @@ def case_wayland_scaled_outputs_at_their_pixels(sway):
             check(saver.wait_exit(3.0) == 0, f"a key did not end the saver ({saver.errors()})")
             return
         finally:
-            if saver.process.poll() is None:
-                saver.process.send_signal(signal.SIGCONT)
-                saver.process.kill()
-                saver.process.wait()
+            ended(saver)
     raise Failure("no attempt showed both desktops at their pixels, edge to edge: " +
                   "; ".join(why))
+
+
+def case_wayland_turned_outputs_show_their_desktops_upright(sway):
+    """A monitor on its side and one mirrored upside down each show their own desktop the way
+    up the user sees it: frozen as it first changes, the saver's picture is the desktop's, pixel
+    for pixel, but for what the first ticks moved. The output's own buffer, as screencopy gives
+    it, lies turned or mirrored: shown as it lies, almost no pixel of the noise is in place."""
+    outputs = range(len(sway.OUTPUTS))
+    before = [sway.output_shot(i) for i in outputs]
+    why = []
+    for attempt in range(4):  # an effect that moves every pixel at once proves nothing
+        saver = Saver(sway, "/s")
+        try:
+            first = first_frames(sway, saver, before)
+            check(None not in first, f"an output never changed: {saver.errors()}")
+            same = [same_share(first[i], before[i]) for i in outputs]
+            if min(same) >= 0.5:
+                return
+            why.append(f"the first frames were {same} the desktops")
+        finally:
+            ended(saver)
+    raise Failure("no attempt showed the desktops upright: " + "; ".join(why))
 
 
 def case_wayland_key_ends(sway):
@@ -901,6 +945,8 @@ def run_case(name):
             sway = Weston(screenshots=name.startswith("weston_portal_picture"))
         elif name.startswith("wayland_scaled_"):
             sway = ScaledSway()
+        elif name.startswith("wayland_turned_"):
+            sway = TurnedSway()
         else:
             sway = Sway()
         case(sway)

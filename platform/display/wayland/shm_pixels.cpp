@@ -2,6 +2,7 @@
 #include "display/wayland/shm_pixels.h"
 
 #include <cstring>
+#include <utility>
 
 namespace win16::detail {
 
@@ -56,6 +57,43 @@ std::optional<Surface> surface_from_shm(uint32_t format, const uint8_t* data, in
         }
     }
     return surface;
+}
+
+Surface upright_picture(Surface buffer, int32_t transform) {
+    if (transform <= 0 || transform > 7)
+        return buffer;  // normal, or a turn this program does not know
+    // A quarter turn swaps the sides; `from(x, y)` is where the upright pixel (x, y) lies in
+    // the buffer.
+    const bool quarter_turn = transform & 1;
+    const int width = quarter_turn ? buffer.height() : buffer.width();
+    const int height = quarter_turn ? buffer.width() : buffer.height();
+    auto from = [&](int x, int y) -> std::pair<int, int> {
+        switch (transform) {
+            case 1:  // 90: the buffer is the picture turned anticlockwise
+                return {y, width - 1 - x};
+            case 2:  // 180
+                return {width - 1 - x, height - 1 - y};
+            case 3:  // 270: turned clockwise
+                return {height - 1 - y, x};
+            case 4:  // flipped: mirrored left to right
+                return {width - 1 - x, y};
+            case 5:  // flipped-90: mirrored, then turned anticlockwise
+                return {y, x};
+            case 6:  // flipped-180: upside down
+                return {x, height - 1 - y};
+            default:  // flipped-270: mirrored, then turned clockwise
+                return {height - 1 - y, width - 1 - x};
+        }
+    };
+    Surface upright(width, height);
+    for (int y = 0; y < height; ++y) {
+        Pixel* out = upright.row(y);
+        for (int x = 0; x < width; ++x) {
+            const auto [bx, by] = from(x, y);
+            out[x] = buffer.row(by)[bx];
+        }
+    }
+    return upright;
 }
 
 void copy_scaled(const Surface& source, const Rect& from, Pixel* target, int target_stride_pixels,

@@ -584,10 +584,13 @@ bool read_outputs(WaylandDisplay::State& state) {
             read = false;
             continue;
         }
-        state.outputs[i]->picture =
+        Output& output = *state.outputs[i];
+        output.picture =
             surface_from_shm(capture.format, capture.buffer.data(), capture.buffer.width(),
                              capture.buffer.height(), capture.buffer.stride(), capture.y_inverted);
-        read = read && state.outputs[i]->picture.has_value();
+        if (output.picture)
+            output.picture = upright_picture(std::move(*output.picture), output.transform);
+        read = read && output.picture.has_value();
     }
     return read;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace win16::detail;
@@ -57,6 +58,40 @@ Surface numbered(int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) surface.set_pixel(x, y, static_cast<Pixel>(y * 100 + x));
     return surface;
+}
+
+// A buffer of a turned output, 3 wide and 2 high, a..f by rows, and the picture its output
+// shows for each wl_output transform, worked out by hand from the protocol's words (mirrored
+// first, turned anticlockwise) and as grim shows sway's outputs so turned.
+TEST(ShmPixelsTest, ATurnedOutputsBufferBecomesThePictureItShows) {
+    Surface buffer(3, 2);
+    const char* letters = "abcdef";
+    for (int i = 0; i < 6; ++i) buffer.set_pixel(i % 3, i / 3, static_cast<Pixel>(letters[i]));
+    struct TurnCase {
+        int32_t transform;
+        int width;
+        const char* rows;  // the upright picture, row by row
+    } cases[] = {
+        {0, 3, "abcdef"},  // normal
+        {1, 2, "daebfc"},  // 90
+        {2, 3, "fedcba"},  // 180
+        {3, 2, "cfbead"},  // 270
+        {4, 3, "cbafed"},  // flipped
+        {5, 2, "adbecf"},  // flipped-90
+        {6, 3, "defabc"},  // flipped-180
+        {7, 2, "fcebda"},  // flipped-270
+    };
+    for (const TurnCase& c : cases) {
+        SCOPED_TRACE(c.transform);
+        const Surface upright = upright_picture(buffer.clone(), c.transform);
+        ASSERT_EQ(upright.width(), c.width);
+        ASSERT_EQ(upright.height(), 6 / c.width);
+        std::string seen;
+        for (int y = 0; y < upright.height(); ++y)
+            for (int x = 0; x < upright.width(); ++x)
+                seen += static_cast<char>(upright.pixel(x, y));
+        EXPECT_EQ(seen, c.rows);
+    }
 }
 
 TEST(ShmPixelsTest, APartCopiesOnlyTheRectangleAsked) {
