@@ -66,15 +66,6 @@ void copy_scaled(const Surface& source, const Rect& from, Pixel* target, int tar
         return;
     const Rect area = to.intersect(target_size);
     if (from_width == to_width && from_height == to_height) {
-        // Whole rows of both, laid end to end in each, go in one copy: a large one is streamed
-        // past the cache, far faster than row by row.
-        if (area.left == 0 && area.right == to_width && target_stride_pixels == to_width &&
-            from.left == 0 && source.width() == from_width) {
-            std::memcpy(target + static_cast<size_t>(area.top) * to_width,
-                        source.row(from.top + area.top),
-                        static_cast<size_t>(area.height()) * to_width * sizeof(Pixel));
-            return;
-        }
         for (int y = area.top; y < area.bottom; ++y)
             std::memcpy(target + static_cast<size_t>(y) * target_stride_pixels + area.left,
                         source.row(from.top + y) + from.left + area.left,

@@ -781,12 +781,7 @@ void WaylandDisplay::State::draw(Cover& cover) {
     missed.add(cover.damage);
     cover.stale[1 - which].add(cover.damage);
     uint64_t pixels = 0;
-    for (Rect r : merge_damage(missed.rects(), kMostChangeBands)) {
-        // Bands of nearly whole rows are copied whole: the rows then lie end to end.
-        if (r.width() >= cover.buffer_size.width() * 3 / 4) {
-            r.left = 0;
-            r.right = cover.buffer_size.width();
-        }
+    for (const Rect& r : merge_damage(missed.rects(), kMostChangeBands)) {
         copy_scaled(screen, cover.part, buffer.pixels(), buffer.stride() / 4, cover.buffer_size, r);
         pixels += static_cast<uint64_t>(r.width()) * r.height();
     }

@@ -70,37 +70,6 @@ TEST(ShmPixelsTest, APartCopiesOnlyTheRectangleAsked) {
                 << x << "," << y;
 }
 
-TEST(ShmPixelsTest, WholeRowsLandWhereTheyBelongWhateverTheLayout) {
-    // Whole rows of a 6x6 screen into a 4-row buffer, where the rows of one or the other lie
-    // end to end or do not.
-    struct Case {
-        const char* what;
-        Rect from;
-        int target_stride;
-    };
-    const Case cases[] = {
-        {"both end to end", {0, 2, 6, 6}, 6},
-        {"the buffer's rows padded", {0, 2, 6, 6}, 8},
-        {"a part narrower than the screen", {0, 2, 4, 6}, 4},
-        {"a part off the screen's left", {2, 2, 6, 6}, 4},
-    };
-    Surface screen = numbered(6, 6);
-    for (const Case& c : cases) {
-        const int width = c.from.width();
-        std::vector<Pixel> target(static_cast<size_t>(c.target_stride) * 4, 0xABCDEF);
-        copy_scaled(screen, c.from, target.data(), c.target_stride, {0, 0, width, 4},
-                    {0, 1, width, 3});
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < c.target_stride; ++x) {
-                const bool copied = y >= 1 && y < 3 && x < width;
-                const Pixel expected =
-                    copied ? screen.pixel(c.from.left + x, c.from.top + y) : 0xABCDEFu;
-                EXPECT_EQ(target[y * c.target_stride + x], expected)
-                    << c.what << " " << x << "," << y;
-            }
-    }
-}
-
 TEST(ShmPixelsTest, APartOfAnotherSizeIsScaledNearestPixel) {
     Surface screen = numbered(8, 8);
     std::vector<Pixel> target(2 * 2, 0);
