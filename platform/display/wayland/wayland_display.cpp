@@ -25,6 +25,7 @@
 #include "desktop/image/desktop_image.h"
 #include "display/clocks.h"
 #include "display/sdl/stop_signals.h"
+#include "display/wayland/damage_bands.h"
 #include "display/wayland/output_layout.h"
 #include "display/wayland/portal_screenshot.h"
 #include "display/wayland/session_lock.h"
@@ -43,7 +44,15 @@ namespace {
 
 constexpr uint64_t kStalePresentMs = 50;  // a present with no wait behind it draws after this
 constexpr int kCursorSize = 24;
-constexpr size_t kMostDamageRects = 32;      // more in one frame are told as their bounding box
+// Requests wait in a small buffer of libwayland's, and a full one that the compositor is slow
+// to read ends the connection: a frame's damage is told in at most this many rectangles.
+constexpr size_t kMostDamageRects = 32;
+// Scattered changes are kept, and copied into a buffer, as at most this many row bands: whole
+// rows copy much faster than the same rows cut into hundreds of short pieces at random places
+// of memory, and a region of a few bands is cheap to join, where hundreds of overlapping
+// blocks cut it into thousands of boxes. Outside what changed a buffer already equals the
+// screen, so copying more of a row changes nothing that is shown.
+constexpr size_t kMostChangeBands = 64;
 constexpr uint64_t kPointerArrivalMs = 300;  // how long the first position may take to come // the
                                              // pointer's size when it is shown
 constexpr const char* kNamespace = "morvelle";  // what the saver's layer surfaces are called
@@ -130,6 +139,12 @@ struct Region {
         pixman_region32_union(&region, &region, &added);
         pixman_region32_fini(&added);
     }
+    void add(const std::vector<Rect>& rects) {
+        std::vector<pixman_box32_t> boxes;
+        boxes.reserve(rects.size());
+        for (const Rect& r : rects) boxes.push_back({r.left, r.top, r.right, r.bottom});
+        add(boxes);
+    }
     void add(const Region& other) { pixman_region32_union(&region, &region, &other.region); }
     void add(const Rect& r) {
         if (!r.empty())
@@ -210,8 +225,9 @@ struct Cover {
     bool hidden = false;  // under the session lock, where nothing of it shows
     std::unique_ptr<SessionLockSurface> lock_role;  // a lock surface: shown while locked
     ShmBuffer buffers[2];
-    Region stale[2];  // of each buffer, in its pixels: what it does not show yet
-    Region damage;    // changed since the last commit, in buffer pixels
+    // Of each buffer, in its pixels: what it does not show yet, besides `damage`.
+    Region stale[2];
+    Region damage;  // changed since the last commit, in buffer pixels
     wl_callback* frame = nullptr;
 
     ~Cover() {
@@ -762,23 +778,19 @@ void WaylandDisplay::State::draw(Cover& cover) {
     if (which < 0)
         return;  // both are still read: the next release draws
     ShmBuffer& buffer = cover.buffers[which];
-    // The buffer catches up on everything it missed while the other was shown.
+    // The buffer catches up on everything it missed while the other was shown, and on what
+    // changed since; the other one misses that from now on.
+    Region& missed = cover.stale[which];
+    missed.add(cover.damage);
+    cover.stale[1 - which].add(cover.damage);
     uint64_t pixels = 0;
-    for (const Rect& r : cover.stale[which].rects()) {
-        Rect from = cover.part;
-        copy_scaled(screen, from, buffer.pixels(), buffer.stride() / 4, cover.buffer_size, r);
+    for (const Rect& r : merge_damage(missed.rects(), kMostChangeBands)) {
+        copy_scaled(screen, cover.part, buffer.pixels(), buffer.stride() / 4, cover.buffer_size, r);
         pixels += static_cast<uint64_t>(r.width()) * r.height();
     }
-    cover.stale[which].clear();
+    missed.clear();
     wl_surface_attach(cover.surface, buffer.buffer(), 0, 0);
-    // Requests wait in a small buffer of libwayland's, and a full one that the compositor is
-    // slow to read ends the connection: many rectangles are told as the box around them.
-    std::vector<Rect> damaged = cover.damage.rects();
-    if (damaged.size() > kMostDamageRects) {
-        const pixman_box32_t* box = pixman_region32_extents(&cover.damage.region);
-        damaged = {{box->x1, box->y1, box->x2, box->y2}};
-    }
-    for (const Rect& r : damaged)
+    for (const Rect& r : merge_damage(cover.damage.rects(), kMostDamageRects))
         wl_surface_damage_buffer(cover.surface, r.left, r.top, r.width(), r.height());
     cover.damage.clear();
     cover.frame = wl_surface_frame(cover.surface);
@@ -1227,6 +1239,11 @@ void WaylandDisplay::present(const std::vector<Rect>& changed) {
     std::vector<Rect> rects = all.rects();
     uint64_t covered = 0;
     for (const Rect& r : rects) covered += static_cast<uint64_t>(r.width()) * r.height();
+    if (rects.size() > kMostChangeBands) {
+        rects = merge_damage(rects, kMostChangeBands);
+        all.clear();
+        all.add(rects);
+    }
     state.stats.pixels_changed += covered;
     ++state.stats.presents;
     state.stats.rects += changed.size();
@@ -1253,8 +1270,6 @@ void WaylandDisplay::present(const std::vector<Rect>& changed) {
         }
         if (in_buffer.empty())
             continue;
-        cover->stale[0].add(in_buffer);
-        cover->stale[1].add(in_buffer);
         cover->damage.add(in_buffer);
     }
     // Drawing waits for the platform's next wait; a caller that never waits still sees its
