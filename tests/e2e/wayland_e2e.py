@@ -14,6 +14,7 @@ our own (lock_compositor.c), which logs what the saver asks of it and keeps its 
         runs one case (0 pass, 1 fail, 77 skip), or every case for CASE "all"
 """
 import argparse
+import json
 import os
 import pwd
 import queue
@@ -34,7 +35,8 @@ OUTPUTS = [
     ("HEADLESS-1", (640, 480), (0, 0), ((200, 0, 0), (0, 0, 200))),
     ("HEADLESS-2", (800, 600), (640, 0), ((0, 160, 0), (220, 220, 0))),
 ]
-NAVY = (0, 0, 128)  # the active caption; neither background has this colour
+NAVY = (0, 0, 128)
+SWAY_GREY = (63, 63, 63)  # what sway shows of an output with no background  # the active caption; neither background has this colour
 # "12" stored: its encoded form, worked by hand in tests/password.
 PROTECTED_WITH_12 = "[ScreenSaver.Morvelle]\nPWProtected=1\n[ScreenSaver]\nPassword=1M\n"
 MORVELLE = POINTER = LOCK_COMPOSITOR = None
@@ -590,6 +592,33 @@ def case_wayland_key_ends(sway):
     code = saver.wait_exit(3.0)
     check(code == 0, f"a key gave exit code {code} ({saver.errors()})")
     check(wait_until(sway.desktop_shown, 3.0, 0.2), "the desktop did not come back")
+
+
+def case_wayland_plugged_in_output_is_covered(sway):
+    """A monitor plugged in while the saver runs shows nothing of the desktop: sway fills an
+    output that nothing covers with its grey. The saver's cover on it goes when a key ends
+    the saver, and the grey shows again."""
+    saver = running_saver(sway)
+    known = {name for name, *_ in OUTPUTS}
+    sway.swaymsg("create_output")
+    outputs = json.loads(sway.swaymsg("-t", "get_outputs", "-r"))
+    added = [o["name"] for o in outputs if o["name"] not in known]
+    check(len(added) == 1, f"sway added no output: {[o['name'] for o in outputs]}")
+
+    def grey_share():
+        path = os.path.join(sway.shots, f"added-{time.monotonic_ns()}.png")
+        sway.run(["grim", "-o", added[0], path])
+        return share(Picture(path).box_pixels((0, 0, 640, 480), 4),
+                     lambda p: p == SWAY_GREY)
+
+    check(wait_until(lambda: grey_share() < 0.01, 5.0, 0.2),
+          f"the plugged-in output shows the desktop: {grey_share():.2f} of it is sway's grey")
+    check(saver.process.poll() is None, f"the saver ended: {saver.errors()}")
+    sway.type("a")
+    code = saver.wait_exit(3.0)
+    check(code == 0, f"a key gave exit code {code} ({saver.errors()})")
+    check(wait_until(lambda: grey_share() > 0.99, 3.0, 0.2),
+          "the plugged-in output did not show the desktop again")
 
 
 def case_wayland_click_ends(sway):

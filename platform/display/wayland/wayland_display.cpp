@@ -204,6 +204,7 @@ struct Output {
     bool have_logical_position = false;
     bool have_logical_size = false;
     std::optional<Surface> picture;  // what it showed before the saver
+    bool covered = false;            // a cover of the saver's is on it
 };
 
 // One surface of ours: on an output, or the ordinary window.
@@ -300,6 +301,7 @@ struct WaylandDisplay::State {
     Surface screen;
     std::deque<InputEvent> input;
     bool shown = false;
+    bool covering_outputs = false;  // the saver's covers are on the outputs, one each
     uint64_t last_draw_ms = 0;
     PresentStats stats;
 
@@ -308,6 +310,10 @@ struct WaylandDisplay::State {
     void dispatch(int timeout_ms);
     void roundtrip();
     void make_covers();
+    Cover& add_output_cover(Output& output, const Rect& part, const OutputGeometry& geometry);
+    bool get_buffers(Cover& cover);
+    void cover_new_output(Output& output);
+    Cover& add_lock_cover(const Cover& beneath);
     void show_once();
     void draw(Cover& cover);
     void draw_all();
@@ -421,7 +427,11 @@ void output_mode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t 
     }
 }
 
-void output_done(void*, wl_output*) {}
+void output_done(void* data, wl_output*) {
+    auto* output = static_cast<Output*>(data);
+    if (output->state->covering_outputs && !output->covered)
+        output->state->cover_new_output(*output);
+}
 
 void output_scale(void* data, wl_output*, int32_t factor) {
     auto* output = static_cast<Output*>(data);
@@ -691,64 +701,96 @@ void WaylandDisplay::State::make_covers() {
         std::vector<OutputGeometry> geometries;
         for (auto& output : outputs) geometries.push_back(geometry_of(*output));
         layout = lay_out_outputs(geometries);
-        for (size_t i = 0; i < outputs.size(); ++i) {
-            if (layout.parts[i].empty())
-                continue;
-            auto cover = std::make_unique<Cover>();
-            cover->state = this;
-            cover->output = outputs[i].get();
-            cover->part = layout.parts[i];
-            const OutputGeometry& geometry = geometries[i];
-            const SurfaceScaling scaling =
-                surface_scaling(geometry.width, geometry.height, geometry.pixel_width,
-                                geometry.pixel_height, geometry.scale, viewporter != nullptr);
-            cover->buffer_size = {0, 0, scaling.buffer_width, scaling.buffer_height};
-            cover->buffer_scale = scaling.buffer_scale;
-            cover->logical_size = {0, 0, geometry.width, geometry.height};
-            cover->surface = wl_compositor_create_surface(compositor);
-            if (scaling.viewport) {
-                // The compositor shows the buffer's pixels on the logical size: at the
-                // output's fractional scale, one to one.
-                cover->viewport = wp_viewporter_get_viewport(viewporter, cover->surface);
-                wp_viewport_set_destination(cover->viewport, geometry.width, geometry.height);
-            }
-            if (layer_shell) {
-                cover->layer = zwlr_layer_shell_v1_get_layer_surface(
-                    layer_shell, cover->surface, outputs[i]->output,
-                    ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, kNamespace);
-                zwlr_layer_surface_v1_add_listener(cover->layer, &kLayerListener, cover.get());
-                zwlr_layer_surface_v1_set_anchor(
-                    cover->layer,
-                    ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                        ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
-                zwlr_layer_surface_v1_set_exclusive_zone(cover->layer, -1);
-                zwlr_layer_surface_v1_set_keyboard_interactivity(cover->layer, 1);
-            } else {
-                cover->xdg = xdg_wm_base_get_xdg_surface(wm_base, cover->surface);
-                xdg_surface_add_listener(cover->xdg, &kXdgSurfaceListener, cover.get());
-                cover->toplevel = xdg_surface_get_toplevel(cover->xdg);
-                xdg_toplevel_add_listener(cover->toplevel, &kToplevelListener, cover.get());
-                xdg_toplevel_set_app_id(cover->toplevel, "morvelle");
-                xdg_toplevel_set_title(cover->toplevel, options.title.c_str());
-                xdg_toplevel_set_fullscreen(cover->toplevel, outputs[i]->output);
-            }
-            covers.push_back(std::move(cover));
-        }
+        for (size_t i = 0; i < outputs.size(); ++i)
+            if (!layout.parts[i].empty())
+                add_output_cover(*outputs[i], layout.parts[i], geometries[i]);
+        covering_outputs = true;
     }
     for (auto& cover : covers) {
         if (cover->toplevel && windowed)
             xdg_toplevel_set_title(cover->toplevel, options.title.c_str());
-        wl_surface_set_buffer_scale(cover->surface, cover->buffer_scale);
-        const Rect& size = cover->buffer_size;
-        for (ShmBuffer& buffer : cover->buffers)
-            if (!buffer.make(shm, size.width(), size.height(), size.width() * 4,
-                             WL_SHM_FORMAT_XRGB8888))
-                throw std::runtime_error("no shared memory for the screen");
-        for (Region& stale : cover->stale) stale.add(size);
-        // The first commit, without a buffer, asks for the first configure.
-        wl_surface_commit(cover->surface);
+        if (!get_buffers(*cover))
+            throw std::runtime_error("no shared memory for the screen");
     }
     roundtrip();
+}
+
+// A cover on one output showing `part` of the screen, not yet committed.
+Cover& WaylandDisplay::State::add_output_cover(Output& output, const Rect& part,
+                                               const OutputGeometry& geometry) {
+    auto cover = std::make_unique<Cover>();
+    cover->state = this;
+    cover->output = &output;
+    cover->part = part;
+    const SurfaceScaling scaling =
+        surface_scaling(geometry.width, geometry.height, geometry.pixel_width,
+                        geometry.pixel_height, geometry.scale, viewporter != nullptr);
+    cover->buffer_size = {0, 0, scaling.buffer_width, scaling.buffer_height};
+    cover->buffer_scale = scaling.buffer_scale;
+    cover->logical_size = {0, 0, geometry.width, geometry.height};
+    cover->surface = wl_compositor_create_surface(compositor);
+    if (scaling.viewport) {
+        // The compositor shows the buffer's pixels on the logical size: at the output's
+        // fractional scale, one to one.
+        cover->viewport = wp_viewporter_get_viewport(viewporter, cover->surface);
+        wp_viewport_set_destination(cover->viewport, geometry.width, geometry.height);
+    }
+    if (layer_shell) {
+        cover->layer =
+            zwlr_layer_shell_v1_get_layer_surface(layer_shell, cover->surface, output.output,
+                                                  ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, kNamespace);
+        zwlr_layer_surface_v1_add_listener(cover->layer, &kLayerListener, cover.get());
+        zwlr_layer_surface_v1_set_anchor(cover->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
+                                                           ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                                           ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
+                                                           ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+        zwlr_layer_surface_v1_set_exclusive_zone(cover->layer, -1);
+        zwlr_layer_surface_v1_set_keyboard_interactivity(cover->layer, 1);
+    } else {
+        cover->xdg = xdg_wm_base_get_xdg_surface(wm_base, cover->surface);
+        xdg_surface_add_listener(cover->xdg, &kXdgSurfaceListener, cover.get());
+        cover->toplevel = xdg_surface_get_toplevel(cover->xdg);
+        xdg_toplevel_add_listener(cover->toplevel, &kToplevelListener, cover.get());
+        xdg_toplevel_set_app_id(cover->toplevel, "morvelle");
+        xdg_toplevel_set_title(cover->toplevel, options.title.c_str());
+        xdg_toplevel_set_fullscreen(cover->toplevel, output.output);
+    }
+    output.covered = true;
+    covers.push_back(std::move(cover));
+    return *covers.back();
+}
+
+// The cover's two buffers, all of them to be drawn, and the first commit, without a buffer,
+// which asks for the first configure; false when there is no shared memory for them.
+bool WaylandDisplay::State::get_buffers(Cover& cover) {
+    wl_surface_set_buffer_scale(cover.surface, cover.buffer_scale);
+    const Rect& size = cover.buffer_size;
+    for (ShmBuffer& buffer : cover.buffers)
+        if (!buffer.make(shm, size.width(), size.height(), size.width() * 4,
+                         WL_SHM_FORMAT_XRGB8888))
+            return false;
+    for (Region& stale : cover.stale) stale.add(size);
+    wl_surface_commit(cover.surface);
+    return true;
+}
+
+// An output that comes while the saver runs, a monitor plugged in, would show the desktop and
+// take the pointer to its windows: it gets a cover showing the whole screen, scaled to it, so
+// that the pointer over it still moves on the screen. Under the session lock, a lock surface.
+void WaylandDisplay::State::cover_new_output(Output& output) {
+    const OutputGeometry geometry = geometry_of(output);
+    if (geometry.width <= 0 || geometry.height <= 0)
+        return;  // not described yet
+    Cover& cover = add_output_cover(output, screen.bounds(), geometry);
+    if (!get_buffers(cover))
+        cover.closed = true;  // nothing of ours can show there
+    cover.shown = true;
+    cover.damage.add(cover.buffer_size);
+    if (session_lock && session_lock->phase() == SessionLock::Phase::Locked) {
+        cover.hidden = true;
+        add_lock_cover(cover).shown = true;
+    }
+    wl_display_flush(display);
 }
 
 // --- Presenting -------------------------------------------------------------------------------
@@ -842,24 +884,11 @@ void WaylandDisplay::State::lock_session() {
     while (session_lock->phase() == SessionLock::Phase::Asked) dispatch(-1);
     if (session_lock->phase() != SessionLock::Phase::Locked)
         return;  // refused, and said so (take_lock_news)
-    std::vector<std::unique_ptr<Cover>> lock_covers;
-    for (auto& cover : covers) {
-        if (!cover->output)
-            continue;
-        auto lock_cover = std::make_unique<Cover>();
-        Cover& made = *lock_cover;
-        made.state = this;
-        made.output = cover->output;
-        made.part = cover->part;
-        made.buffer_scale = cover->buffer_scale;
-        made.surface = wl_compositor_create_surface(compositor);
-        wl_surface_set_buffer_scale(made.surface, made.buffer_scale);
-        made.lock_role = session_lock->make_surface(
-            made.surface, made.output->output,
-            [&made](int width, int height) { size_lock_cover(made, width, height); });
-        lock_covers.push_back(std::move(lock_cover));
-    }
-    for (auto& cover : lock_covers) covers.push_back(std::move(cover));
+    std::vector<const Cover*> beneath;
+    for (auto& cover : covers)
+        if (cover->output)
+            beneath.push_back(cover.get());
+    for (const Cover* cover : beneath) add_lock_cover(*cover);
     auto waiting = [this] {
         return std::any_of(covers.begin(), covers.end(), [](const auto& c) {
             return c->lock_role && !c->configured && !c->closed;
@@ -877,6 +906,23 @@ void WaylandDisplay::State::lock_session() {
         draw(*cover);
     }
     wl_display_flush(display);
+}
+
+// A lock surface on the output of `beneath`, over the same part of the screen.
+Cover& WaylandDisplay::State::add_lock_cover(const Cover& beneath) {
+    auto lock_cover = std::make_unique<Cover>();
+    Cover& made = *lock_cover;
+    made.state = this;
+    made.output = beneath.output;
+    made.part = beneath.part;
+    made.buffer_scale = beneath.buffer_scale;
+    made.surface = wl_compositor_create_surface(compositor);
+    wl_surface_set_buffer_scale(made.surface, made.buffer_scale);
+    made.lock_role = session_lock->make_surface(
+        made.surface, made.output->output,
+        [&made](int width, int height) { size_lock_cover(made, width, height); });
+    covers.push_back(std::move(lock_cover));
+    return made;
 }
 
 // Gives the session back, or forgets a lock that the compositor ended: the covers beneath
