@@ -5,7 +5,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <xcb/shm.h>
@@ -151,8 +150,8 @@ bool takes_memory_files(::Display* display) {
 }
 
 // Has the server write the root window straight into the memory file that `make_target`
-// makes, then clears the unused byte there. False, with nothing read, when the server cannot
-// or the pixels would not lie as a surface's.
+// makes. False, with nothing read, when the server cannot or the pixels would not lie as a
+// surface's.
 bool read_into_target(::Display* display, Window root, Visual* visual, int depth,
                       const MakeTarget& make_target, X11Desktop& desktop) {
     if (!takes_memory_files(display))
@@ -187,15 +186,6 @@ bool read_into_target(::Display* display, Window root, Visual* visual, int depth
     std::free(xcb_request_check(connection, detached));
     if (!ok)
         return false;
-    const size_t count = static_cast<size_t>(desktop.width) * static_cast<size_t>(desktop.height);
-    const size_t size = target->offset + count * sizeof(Pixel);
-    // Every page is read: mapped in one go rather than one fault at a time.
-    void* mapped =
-        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, target->fd, 0);
-    if (mapped == MAP_FAILED)
-        return false;
-    clear_unused_byte(reinterpret_cast<Pixel*>(static_cast<char*>(mapped) + target->offset), count);
-    munmap(mapped, size);
     desktop.in_target = true;
     return true;
 }

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <utility>
 
+#include "desktop/x11/x11_desktop.h"
+
 namespace win16::detail {
 
 namespace {
@@ -221,6 +223,14 @@ std::optional<HandedPicture> take_handed_picture(int fd, std::string& problem) {
     } else if (size != sizeof(Header) + pixels * sizeof(Pixel)) {
         problem = "a picture whose pixels do not fill the file";
     } else {
+        // The pages are the file's until written: mapped in one call rather than a fault at a
+        // time, and without the copies that populating a writable private mapping would make.
+        // A kernel without the advice faults them in as they are read.
+        madvise(mapped, size, MADV_POPULATE_READ);
+        // A grab the X server wrote straight into the file may have the byte above red set;
+        // only the pages of rows that have it become this process's own.
+        clear_unused_byte(reinterpret_cast<Pixel*>(static_cast<char*>(mapped) + sizeof(Header)),
+                          static_cast<size_t>(pixels));
         return HandedPicture(mapped, size, static_cast<int>(header.width),
                              static_cast<int>(header.height));
     }

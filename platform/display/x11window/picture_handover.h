@@ -81,7 +81,8 @@ class HandedPicture {
     int m_height = 0;
 };
 
-// The picture in the memory file `fd`, which it closes. Nothing, with `problem` saying why, when
+// The picture in the memory file `fd`, which it closes, with the byte above red of every pixel
+// cleared in this process's copy. Nothing, with `problem` saying why, when
 // the descriptor is not one, is not sealed against changes or does not hold a whole picture.
 std::optional<HandedPicture> take_handed_picture(int fd, std::string& problem);
 
