@@ -5,7 +5,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <xcb/shm.h>
@@ -151,8 +150,8 @@ bool takes_memory_files(::Display* display) {
 }
 
 // Has the server write the root window straight into the memory file that `make_target`
-// makes, then clears the unused byte there. False, with nothing read, when the server cannot
-// or the pixels would not lie as a surface's.
+// makes. False, with nothing read, when the server cannot or the pixels would not lie as a
+// surface's.
 bool read_into_target(::Display* display, Window root, Visual* visual, int depth,
                       const MakeTarget& make_target, X11Desktop& desktop) {
     if (!takes_memory_files(display))
@@ -187,15 +186,6 @@ bool read_into_target(::Display* display, Window root, Visual* visual, int depth
     std::free(xcb_request_check(connection, detached));
     if (!ok)
         return false;
-    const size_t count = static_cast<size_t>(desktop.width) * static_cast<size_t>(desktop.height);
-    const size_t size = target->offset + count * sizeof(Pixel);
-    // Every page is read: mapped in one go rather than one fault at a time.
-    void* mapped =
-        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, target->fd, 0);
-    if (mapped == MAP_FAILED)
-        return false;
-    clear_unused_byte(reinterpret_cast<Pixel*>(static_cast<char*>(mapped) + target->offset), count);
-    munmap(mapped, size);
     desktop.in_target = true;
     return true;
 }
@@ -216,8 +206,8 @@ namespace {
 constexpr Pixel kColour = 0x00FFFFFF;  // the bits of a pixel that are its colour
 
 // Clears the byte above red in a row, writing the cleared pixels to `copy` when there is one;
-// the row itself is written only when some pixel of it has that byte set.
-void clear_row(Pixel* row, Pixel* copy, size_t width) {
+// the row itself is written only when some pixel of it has that byte set, and then it says so.
+bool clear_row(Pixel* row, Pixel* copy, size_t width) {
     Pixel seen = 0;
     size_t x = 0;
 #if defined(__SSE2__)
@@ -239,8 +229,10 @@ void clear_row(Pixel* row, Pixel* copy, size_t width) {
         if (copy)
             copy[x] = row[x] & kColour;
     }
-    if (seen & ~kColour)
-        for (x = 0; x < width; ++x) row[x] &= kColour;
+    if (!(seen & ~kColour))
+        return false;
+    for (x = 0; x < width; ++x) row[x] &= kColour;
+    return true;
 }
 
 }  // namespace
@@ -250,11 +242,13 @@ void copy_clearing_unused_byte(Surface& picture, Pixel* source) {
     for (int y = 0; y < picture.height(); ++y) clear_row(source + y * width, picture.row(y), width);
 }
 
-void clear_unused_byte(Pixel* pixels, size_t count) {
+bool clear_unused_byte(Pixel* pixels, size_t count) {
     // In rows of a few KiB, so that a row found to need it is still in the cache.
     constexpr size_t kRow = 1024;
+    bool written = false;
     for (size_t done = 0; done < count; done += kRow)
-        clear_row(pixels + done, nullptr, std::min(kRow, count - done));
+        written |= clear_row(pixels + done, nullptr, std::min(kRow, count - done));
+    return written;
 }
 
 std::optional<Surface> surface_from_x_pixels(const uint8_t* data, const XPixelLayout& layout) {

@@ -46,7 +46,10 @@ std::optional<X11Desktop> read_x11_desktop();
 // The same, but where the server can map a memory file (MIT-SHM 1.2 on a local connection) and
 // its pixels lie as a surface's, it writes them straight into the file that `make_target`
 // makes for the root window's size, and nothing is copied: then `in_target` is set, no process
-// maps the file any more and `picture` stays empty. Otherwise as read_x11_desktop.
+// maps the file any more and `picture` stays empty. The pixels in the file are as the server
+// wrote them, the byte above red perhaps set: the reader clears it (take_handed_picture), so
+// that the grab's time is not spent reading the whole picture once more. Otherwise as
+// read_x11_desktop.
 std::optional<X11Desktop> read_x11_desktop_into(
     const std::function<std::optional<PictureTarget>(int width, int height)>& make_target);
 
@@ -72,8 +75,9 @@ std::optional<Surface> surface_from_x_pixels(const uint8_t* data, const XPixelLa
 // written.
 void copy_clearing_unused_byte(Surface& picture, Pixel* source);
 
-// Clears that byte in `count` pixels, writing only where some pixel has it set.
-void clear_unused_byte(Pixel* pixels, size_t count);
+// Clears that byte in `count` pixels, writing only where some pixel has it set; true when it
+// wrote any.
+bool clear_unused_byte(Pixel* pixels, size_t count);
 
 }  // namespace win16::detail
 

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <utility>
 
+#include "desktop/x11/x11_desktop.h"
+
 namespace win16::detail {
 
 namespace {
@@ -156,8 +158,8 @@ int receive_picture(int socket, std::string& problem) {
     return fd;
 }
 
-HandedPicture::HandedPicture(void* mapping, size_t size, int width, int height)
-    : m_mapping(mapping), m_size(size), m_width(width), m_height(height) {}
+HandedPicture::HandedPicture(void* mapping, size_t size, int width, int height, bool written)
+    : m_mapping(mapping), m_size(size), m_width(width), m_height(height), m_written(written) {}
 
 HandedPicture::~HandedPicture() {
     if (m_mapping)
@@ -168,13 +170,15 @@ HandedPicture::HandedPicture(HandedPicture&& other) noexcept
     : m_mapping(std::exchange(other.m_mapping, nullptr)),
       m_size(other.m_size),
       m_width(other.m_width),
-      m_height(other.m_height) {}
+      m_height(other.m_height),
+      m_written(other.m_written) {}
 
 HandedPicture& HandedPicture::operator=(HandedPicture&& other) noexcept {
     std::swap(m_mapping, other.m_mapping);
     std::swap(m_size, other.m_size);
     std::swap(m_width, other.m_width);
     std::swap(m_height, other.m_height);
+    std::swap(m_written, other.m_written);
     return *this;
 }
 
@@ -184,7 +188,8 @@ Surface HandedPicture::surface() const {
 }
 
 void HandedPicture::drop_resident_pages() {
-    if (m_mapping)
+    // Pages written here hold what the file does not: then they all stay.
+    if (m_mapping && !m_written)
         madvise(m_mapping, m_size, MADV_DONTNEED);
 }
 
@@ -226,8 +231,17 @@ std::optional<HandedPicture> take_handed_picture(int fd, std::string& problem) {
     } else if (size != sizeof(Header) + pixels * sizeof(Pixel)) {
         problem = "a picture whose pixels do not fill the file";
     } else {
+        // The pages are the file's until written: mapped in one call rather than a fault at a
+        // time, and without the copies that populating a writable private mapping would make.
+        // A kernel without the advice faults them in as they are read.
+        madvise(mapped, size, MADV_POPULATE_READ);
+        // A grab the X server wrote straight into the file may have the byte above red set;
+        // only the pages of rows that have it become this process's own.
+        const bool written =
+            clear_unused_byte(reinterpret_cast<Pixel*>(static_cast<char*>(mapped) + sizeof(Header)),
+                              static_cast<size_t>(pixels));
         return HandedPicture(mapped, size, static_cast<int>(header.width),
-                             static_cast<int>(header.height));
+                             static_cast<int>(header.height), written);
     }
     munmap(mapped, size);
     return std::nullopt;

@@ -62,7 +62,8 @@ int receive_picture(int socket, std::string& problem);
 // never the file.
 class HandedPicture {
   public:
-    HandedPicture(void* mapping, size_t size, int width, int height);
+    // `written`: some of the mapped pages were written since the mapping.
+    HandedPicture(void* mapping, size_t size, int width, int height, bool written);
     ~HandedPicture();
     HandedPicture(HandedPicture&& other) noexcept;
     HandedPicture& operator=(HandedPicture&& other) noexcept;
@@ -73,9 +74,8 @@ class HandedPicture {
     int height() const { return m_height; }
     // A surface over the mapped pixels, which must not outlive this.
     Surface surface() const;
-    // Gives back the pages read so far: they stay in the file and are read from it again when
-    // next touched, so this process holds only what it reads. A page written since the mapping
-    // is read as the file has it again.
+    // Gives back the pages read so far, unless this process wrote some: they stay in the file
+    // and are read from it again when next touched, so this process holds only what it reads.
     void drop_resident_pages();
 
   private:
@@ -83,9 +83,11 @@ class HandedPicture {
     size_t m_size = 0;
     int m_width = 0;
     int m_height = 0;
+    bool m_written = false;
 };
 
-// The picture in the memory file `fd`, which it closes. Nothing, with `problem` saying why, when
+// The picture in the memory file `fd`, which it closes, with the byte above red of every pixel
+// cleared in this process's copy. Nothing, with `problem` saying why, when
 // the descriptor is not one, is not sealed against changes or does not hold a whole picture.
 std::optional<HandedPicture> take_handed_picture(int fd, std::string& problem);
 

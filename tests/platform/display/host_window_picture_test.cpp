@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "display/x11window/picture_handover.h"
 
@@ -96,6 +97,36 @@ TEST(PictureHandover, ThePictureReadsTheSameAfterItsPagesAreGivenBack) {
     std::optional<HandedPicture> received = take_handed_picture(hand_over_picture(sent), problem);
     ASSERT_TRUE(received) << problem;
     ASSERT_TRUE(received->surface() == sent);
+    received->drop_resident_pages();
+    EXPECT_TRUE(received->surface() == sent);
+}
+
+// The X server writes the grab straight into the file, the byte above red perhaps set: the
+// receiver sees it cleared, and the file stays as the server wrote it for the next receiver.
+TEST(PictureHandover, TheReceiverClearsTheByteAboveRedInItsOwnCopy) {
+    constexpr int kWidth = 1500, kHeight = 3;  // rows longer than a page
+    const Surface sent = numbered(kWidth, kHeight);
+    std::vector<Pixel> written(sent.data(), sent.data() + sent.pixel_count());
+    written[kWidth + 7] |= 0xFF000000;  // one pixel of the middle row
+    written.back() |= 0x80000000;       // and the very last one
+    std::optional<PictureFile> file = PictureFile::make(kWidth, kHeight);
+    ASSERT_TRUE(file);
+    const size_t bytes = written.size() * sizeof(Pixel);
+    ASSERT_EQ(pwrite(file->fd(), written.data(), bytes, PictureFile::pixel_offset()),
+              static_cast<ssize_t>(bytes));
+    const int fd = file->seal();
+    ASSERT_GE(fd, 0);
+    const int again = dup(fd);
+    std::string problem;
+    std::optional<HandedPicture> received = take_handed_picture(fd, problem);
+    ASSERT_TRUE(received) << problem;
+    EXPECT_TRUE(received->surface() == sent);
+    std::vector<Pixel> in_file(written.size());
+    ASSERT_EQ(pread(again, in_file.data(), bytes, PictureFile::pixel_offset()),
+              static_cast<ssize_t>(bytes));
+    EXPECT_EQ(in_file, written);
+    close(again);
+    // Its own cleared pages are kept when it gives back what it read.
     received->drop_resident_pages();
     EXPECT_TRUE(received->surface() == sent);
 }
