@@ -2,6 +2,7 @@
 #include "display/sdl/pending_changes.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace win16::detail {
 
@@ -39,6 +40,43 @@ uint64_t area_of_region(pixman_region32_t* region) {
 }
 
 }  // namespace
+
+uint64_t PendingChanges::union_area(const std::vector<Rect>& rects) {
+    // A sweep down the rows: between two successive horizontal edges the same rectangles are
+    // open, and the columns they cover together are counted once. Far cheaper than a region
+    // of hundreds of overlapping blocks, which splits them at every edge.
+    m_edges.clear();
+    for (const Rect& r : rects) {
+        m_edges.push_back(r.top);
+        m_edges.push_back(r.bottom);
+    }
+    std::sort(m_edges.begin(), m_edges.end());
+    m_edges.erase(std::unique(m_edges.begin(), m_edges.end()), m_edges.end());
+    m_by_top.assign(rects.begin(), rects.end());
+    std::sort(m_by_top.begin(), m_by_top.end(),
+              [](const Rect& a, const Rect& b) { return a.top < b.top; });
+    m_open_rects.clear();
+    uint64_t total = 0;
+    size_t next = 0;
+    for (size_t e = 0; e + 1 < m_edges.size(); ++e) {
+        const int top = m_edges[e], bottom = m_edges[e + 1];
+        std::erase_if(m_open_rects, [top](const Rect& r) { return r.bottom <= top; });
+        for (; next < m_by_top.size() && m_by_top[next].top <= top; ++next)
+            m_open_rects.push_back(m_by_top[next]);
+        std::sort(m_open_rects.begin(), m_open_rects.end(),
+                  [](const Rect& a, const Rect& b) { return a.left < b.left; });
+        uint64_t width = 0;
+        int reached = INT_MIN;
+        for (const Rect& r : m_open_rects) {
+            const int from = std::max(r.left, reached);
+            if (r.right > from)
+                width += static_cast<uint64_t>(r.right - from);
+            reached = std::max(reached, r.right);
+        }
+        total += width * static_cast<uint64_t>(bottom - top);
+    }
+    return total;
+}
 
 int64_t upload_cost(const Rect& r) {
     return kRequestCostPixels + kRowCostPixels * r.height() + pixels_in(r);
@@ -130,8 +168,7 @@ uint64_t PendingChanges::add(const std::vector<Rect>& rects) {
     if (m_added.empty())
         return 0;
     // What changed, counted before the merge below takes in pixels between.
-    set_scratch(m_added);
-    const uint64_t changed = area_of_region(&m_scratch);
+    const uint64_t changed = union_area(m_added);
     // Merged before they join the region, which then stays a few boxes rather than the
     // thousands of fragments that hundreds of small overlapping blocks cut it into.
     merge_rects(m_added, m_covered);

@@ -49,6 +49,8 @@ class PendingChanges {
     void take_rows(uint64_t budget);
     // Takes all that is pending, boxes of the region that continue one another joined.
     void take_joining_rows();
+    // The number of pixels that `rects` cover together.
+    uint64_t union_area(const std::vector<Rect>& rects);
     // Makes the scratch region the union of `rects`.
     void set_scratch(const std::vector<Rect>& rects);
 
@@ -63,6 +65,8 @@ class PendingChanges {
     std::vector<pixman_box32_t> m_boxes;
     std::vector<int64_t> m_covered;
     std::vector<size_t> m_open, m_next_open;
+    std::vector<int> m_edges;
+    std::vector<Rect> m_by_top, m_open_rects;
 };
 
 // The number of pixels in a set of rectangles, counting any overlap as often as it occurs.
