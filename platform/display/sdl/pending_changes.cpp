@@ -170,11 +170,20 @@ uint64_t PendingChanges::add(const std::vector<Rect>& rects) {
     // What changed, counted before the merge below takes in pixels between.
     const uint64_t changed = union_area(m_added);
     // Merged before they join the region, which then stays a few boxes rather than the
-    // thousands of fragments that hundreds of small overlapping blocks cut it into.
+    // thousands of fragments that hundreds of small overlapping blocks cut it into. They join
+    // it only when it is needed: a frame that takes all there is merges them again and sends
+    // them as they are, and no region is made for it at all.
     merge_rects(m_added, m_covered);
-    set_scratch(m_added);
-    pixman_region32_union(&m_region, &m_region, &m_scratch);
+    m_unjoined.insert(m_unjoined.end(), m_added.begin(), m_added.end());
     return changed;
+}
+
+void PendingChanges::join() {
+    if (m_unjoined.empty())
+        return;
+    set_scratch(m_unjoined);
+    pixman_region32_union(&m_region, &m_region, &m_scratch);
+    m_unjoined.clear();
 }
 
 void PendingChanges::set_scratch(const std::vector<Rect>& rects) {
@@ -185,27 +194,37 @@ void PendingChanges::set_scratch(const std::vector<Rect>& rects) {
 }
 
 void PendingChanges::add_everything() {
+    m_unjoined.clear();
     pixman_region32_union_rect(&m_region, &m_region, 0, 0, static_cast<unsigned>(m_width),
                                static_cast<unsigned>(m_height));
 }
 
 bool PendingChanges::empty() const {
-    return !pixman_region32_not_empty(&m_region);
+    return m_unjoined.empty() && !pixman_region32_not_empty(&m_region);
 }
 
-uint64_t PendingChanges::area() const {
-    return area_of_region(const_cast<pixman_region32_t*>(&m_region));
+uint64_t PendingChanges::area() {
+    if (!pixman_region32_not_empty(&m_region))
+        return union_area(m_unjoined);
+    join();
+    return area_of_region(&m_region);
 }
 
 const std::vector<Rect>& PendingChanges::take(uint64_t budget) {
     m_taken.clear();
     if (empty())
         return m_taken;
-    if (budget >= area()) {
+    const bool everything = budget >= area();
+    if (everything && !pixman_region32_not_empty(&m_region)) {
+        std::swap(m_taken, m_unjoined);
+        m_unjoined.clear();
+        m_next_row = 0;
+    } else if (everything) {
         take_joining_rows();
         pixman_region32_clear(&m_region);
         m_next_row = 0;
     } else {
+        join();
         take_rows(budget);
         set_scratch(m_taken);
         pixman_region32_subtract(&m_region, &m_region, &m_scratch);

@@ -85,9 +85,9 @@ TEST(PendingChangesTest, AGenerousBudgetShowsAllThatChangedAndNothingFarFromIt) 
     std::vector<Rect> shown = pending.take(UINT64_MAX);
     EXPECT_TRUE(covers(shown, changed));
     // The overlapping boxes cover 386 pixels; their bounding box would send 118 more, past
-    // the 386 / 8 + 64 allowed. Only the 30 pixels right of the first one's top rows go
-    // with them, and the sliver far from them goes alone.
-    EXPECT_EQ(pixels_of(shown), pixels_of({{2, 2, 30, 9}, {10, 9, 30, 20}, {40, 30, 41, 48}}));
+    // the 386 / 8 + 64 allowed, so they go as they are, and the sliver far from them alone.
+    EXPECT_EQ(pixels_of(shown), pixels_of(changed));
+    EXPECT_EQ(shown.size(), 3u);
     EXPECT_TRUE(pending.empty());
 }
 
