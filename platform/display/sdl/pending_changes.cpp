@@ -61,10 +61,14 @@ uint64_t PendingChanges::union_area(const std::vector<Rect>& rects) {
     for (size_t e = 0; e + 1 < m_edges.size(); ++e) {
         const int top = m_edges[e], bottom = m_edges[e + 1];
         std::erase_if(m_open_rects, [top](const Rect& r) { return r.bottom <= top; });
-        for (; next < m_by_top.size() && m_by_top[next].top <= top; ++next)
-            m_open_rects.push_back(m_by_top[next]);
-        std::sort(m_open_rects.begin(), m_open_rects.end(),
-                  [](const Rect& a, const Rect& b) { return a.left < b.left; });
+        // The open ones stay in order of their left edges.
+        for (; next < m_by_top.size() && m_by_top[next].top <= top; ++next) {
+            const Rect& opening = m_by_top[next];
+            m_open_rects.insert(
+                std::upper_bound(m_open_rects.begin(), m_open_rects.end(), opening,
+                                 [](const Rect& a, const Rect& b) { return a.left < b.left; }),
+                opening);
+        }
         uint64_t width = 0;
         int reached = INT_MIN;
         for (const Rect& r : m_open_rects) {
@@ -214,7 +218,11 @@ const std::vector<Rect>& PendingChanges::take(uint64_t budget) {
     m_taken.clear();
     if (empty())
         return m_taken;
-    const bool everything = budget >= area();
+    // What has not joined the region holds at most the sum of its rectangles, which is
+    // cheaper to count than their union.
+    const bool everything =
+        (!pixman_region32_not_empty(&m_region) && budget >= area_of(m_unjoined)) ||
+        budget >= area();
     if (everything && !pixman_region32_not_empty(&m_region)) {
         std::swap(m_taken, m_unjoined);
         m_unjoined.clear();
