@@ -2,6 +2,7 @@
 #include "display/sdl/pending_changes.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace win16::detail {
 
@@ -39,6 +40,47 @@ uint64_t area_of_region(pixman_region32_t* region) {
 }
 
 }  // namespace
+
+uint64_t PendingChanges::union_area(const std::vector<Rect>& rects) {
+    // A sweep down the rows: between two successive horizontal edges the same rectangles are
+    // open, and the columns they cover together are counted once. Far cheaper than a region
+    // of hundreds of overlapping blocks, which splits them at every edge.
+    m_edges.clear();
+    for (const Rect& r : rects) {
+        m_edges.push_back(r.top);
+        m_edges.push_back(r.bottom);
+    }
+    std::sort(m_edges.begin(), m_edges.end());
+    m_edges.erase(std::unique(m_edges.begin(), m_edges.end()), m_edges.end());
+    m_by_top.assign(rects.begin(), rects.end());
+    std::sort(m_by_top.begin(), m_by_top.end(),
+              [](const Rect& a, const Rect& b) { return a.top < b.top; });
+    m_open_rects.clear();
+    uint64_t total = 0;
+    size_t next = 0;
+    for (size_t e = 0; e + 1 < m_edges.size(); ++e) {
+        const int top = m_edges[e], bottom = m_edges[e + 1];
+        std::erase_if(m_open_rects, [top](const Rect& r) { return r.bottom <= top; });
+        // The open ones stay in order of their left edges.
+        for (; next < m_by_top.size() && m_by_top[next].top <= top; ++next) {
+            const Rect& opening = m_by_top[next];
+            m_open_rects.insert(
+                std::upper_bound(m_open_rects.begin(), m_open_rects.end(), opening,
+                                 [](const Rect& a, const Rect& b) { return a.left < b.left; }),
+                opening);
+        }
+        uint64_t width = 0;
+        int reached = INT_MIN;
+        for (const Rect& r : m_open_rects) {
+            const int from = std::max(r.left, reached);
+            if (r.right > from)
+                width += static_cast<uint64_t>(r.right - from);
+            reached = std::max(reached, r.right);
+        }
+        total += width * static_cast<uint64_t>(bottom - top);
+    }
+    return total;
+}
 
 int64_t upload_cost(const Rect& r) {
     return kRequestCostPixels + kRowCostPixels * r.height() + pixels_in(r);
@@ -130,14 +172,22 @@ uint64_t PendingChanges::add(const std::vector<Rect>& rects) {
     if (m_added.empty())
         return 0;
     // What changed, counted before the merge below takes in pixels between.
-    set_scratch(m_added);
-    const uint64_t changed = area_of_region(&m_scratch);
+    const uint64_t changed = union_area(m_added);
     // Merged before they join the region, which then stays a few boxes rather than the
-    // thousands of fragments that hundreds of small overlapping blocks cut it into.
+    // thousands of fragments that hundreds of small overlapping blocks cut it into. They join
+    // it only when it is needed: a frame that takes all there is merges them again and sends
+    // them as they are, and no region is made for it at all.
     merge_rects(m_added, m_covered);
-    set_scratch(m_added);
-    pixman_region32_union(&m_region, &m_region, &m_scratch);
+    m_unjoined.insert(m_unjoined.end(), m_added.begin(), m_added.end());
     return changed;
+}
+
+void PendingChanges::join() {
+    if (m_unjoined.empty())
+        return;
+    set_scratch(m_unjoined);
+    pixman_region32_union(&m_region, &m_region, &m_scratch);
+    m_unjoined.clear();
 }
 
 void PendingChanges::set_scratch(const std::vector<Rect>& rects) {
@@ -148,27 +198,41 @@ void PendingChanges::set_scratch(const std::vector<Rect>& rects) {
 }
 
 void PendingChanges::add_everything() {
+    m_unjoined.clear();
     pixman_region32_union_rect(&m_region, &m_region, 0, 0, static_cast<unsigned>(m_width),
                                static_cast<unsigned>(m_height));
 }
 
 bool PendingChanges::empty() const {
-    return !pixman_region32_not_empty(&m_region);
+    return m_unjoined.empty() && !pixman_region32_not_empty(&m_region);
 }
 
-uint64_t PendingChanges::area() const {
-    return area_of_region(const_cast<pixman_region32_t*>(&m_region));
+uint64_t PendingChanges::area() {
+    if (!pixman_region32_not_empty(&m_region))
+        return union_area(m_unjoined);
+    join();
+    return area_of_region(&m_region);
 }
 
 const std::vector<Rect>& PendingChanges::take(uint64_t budget) {
     m_taken.clear();
     if (empty())
         return m_taken;
-    if (budget >= area()) {
+    // What has not joined the region holds at most the sum of its rectangles, which is
+    // cheaper to count than their union.
+    const bool everything =
+        (!pixman_region32_not_empty(&m_region) && budget >= area_of(m_unjoined)) ||
+        budget >= area();
+    if (everything && !pixman_region32_not_empty(&m_region)) {
+        std::swap(m_taken, m_unjoined);
+        m_unjoined.clear();
+        m_next_row = 0;
+    } else if (everything) {
         take_joining_rows();
         pixman_region32_clear(&m_region);
         m_next_row = 0;
     } else {
+        join();
         take_rows(budget);
         set_scratch(m_taken);
         pixman_region32_subtract(&m_region, &m_region, &m_scratch);

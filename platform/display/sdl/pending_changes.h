@@ -37,7 +37,7 @@ class PendingChanges {
     uint64_t add(const std::vector<Rect>& rects);
     void add_everything();
     bool empty() const;
-    uint64_t area() const;
+    uint64_t area();
 
     // Takes at most about `budget` pixels of what is pending, and at least one row when
     // anything is, merged into few rectangles to send. Each take goes on below where the last
@@ -49,6 +49,10 @@ class PendingChanges {
     void take_rows(uint64_t budget);
     // Takes all that is pending, boxes of the region that continue one another joined.
     void take_joining_rows();
+    // Adds the rectangles not yet in the region to it.
+    void join();
+    // The number of pixels that `rects` cover together.
+    uint64_t union_area(const std::vector<Rect>& rects);
     // Makes the scratch region the union of `rects`.
     void set_scratch(const std::vector<Rect>& rects);
 
@@ -59,10 +63,13 @@ class PendingChanges {
     pixman_region32_t m_scratch;
     // Kept from call to call, so that a tick allocates nothing of ours.
     std::vector<Rect> m_added;
+    std::vector<Rect> m_unjoined;  // added, merged, not yet in the region
     std::vector<Rect> m_taken;
     std::vector<pixman_box32_t> m_boxes;
     std::vector<int64_t> m_covered;
     std::vector<size_t> m_open, m_next_open;
+    std::vector<int> m_edges;
+    std::vector<Rect> m_by_top, m_open_rects;
 };
 
 // The number of pixels in a set of rectangles, counting any overlap as often as it occurs.

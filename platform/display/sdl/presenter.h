@@ -49,6 +49,18 @@ class FramePacer {
     bool due(uint64_t now_us) const { return now_us >= m_next_us; }
     // Microseconds until the next frame may go; 0 when it may now.
     uint64_t wait_us(uint64_t now_us) const { return due(now_us) ? 0 : m_next_us - now_us; }
+    // How long a wait that holds a frame back should last for it, when something else wakes
+    // the waiter anyway `other_wake_us` from now (a tick; none when nothing does): the frame's
+    // own wait, unless that other wake-up comes less than a frame after the frame is due. Then
+    // the frame goes with it, and the earlier next frame makes good its lateness, so that one
+    // wake-up serves both.
+    std::optional<uint64_t> frame_wake_us(uint64_t now_us,
+                                          std::optional<uint64_t> other_wake_us) const {
+        const uint64_t frame_us = wait_us(now_us);
+        if (other_wake_us && *other_wake_us < frame_us + m_interval_us)
+            return std::nullopt;
+        return frame_us;
+    }
     void shown(uint64_t now_us) {
         m_next_us = std::max(m_next_us + m_interval_us, now_us + m_interval_us / 2);
     }

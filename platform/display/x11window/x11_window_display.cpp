@@ -262,7 +262,8 @@ void X11WindowDisplay::present(const std::vector<Rect>& changed) {
     // Shown at once when a frame is due, whatever the ticks cost; else at a later present or
     // wait. The server's word that it has read the last frame may be waiting to be read.
     if (frame_due()) {
-        look_for_arrivals();
+        if (m_presenter->busy())
+            look_for_arrivals();
         take_events();
         upload();
     }
@@ -277,6 +278,7 @@ void X11WindowDisplay::upload() {
         return;
     const std::vector<Rect>& boxes = m_pending.take(UINT64_MAX);
     m_presenter->show(m_screen, boxes);
+    m_flushed_before = XNextRequest(m_connection);  // showing sends what it asks at once
     m_pacer.shown(steady_us());
     ++m_stats.frames;
     m_stats.pixels_presented += area_of(boxes);
@@ -337,6 +339,13 @@ void X11WindowDisplay::look_for_arrivals() {
     note_arrivals(watched);
 }
 
+void X11WindowDisplay::flush_requests() {
+    if (XNextRequest(m_connection) == m_flushed_before)
+        return;
+    XFlush(m_connection);
+    m_flushed_before = XNextRequest(m_connection);
+}
+
 void X11WindowDisplay::take_events() {
     // Only what Xlib holds, and what the connection has when the last wait saw it readable.
     if (m_x_readable) {
@@ -383,22 +392,30 @@ void X11WindowDisplay::wait_for_input(Clock& clock, std::optional<uint32_t> dead
     follow_resize();
     upload();
 
-    int timeout = -1;
+    std::optional<uint64_t> timer_us;
     if (deadline)
-        timeout = std::max(static_cast<int32_t>(*deadline - clock.now()), 0);
+        timer_us =
+            static_cast<uint64_t>(std::max(static_cast<int32_t>(*deadline - clock.now()), 0)) *
+            1000;
+    std::optional<uint64_t> wake_us = timer_us;
+    auto wake_within = [&wake_us](uint64_t us) { wake_us = wake_us ? std::min(*wake_us, us) : us; };
     if (m_shown && !m_pending.empty() && !m_presenter->busy()) {
-        // Changes held back for the frame rate go at the next frame, with no tick to wait for;
-        // while the server reads the last frame, its word that it is done wakes the wait.
-        const int frame = static_cast<int>((m_pacer.wait_us(steady_us()) + 999) / 1000);
-        timeout = timeout < 0 ? frame : std::min(timeout, frame);
+        // Changes held back for the frame rate go at the next frame, with the next tick when
+        // that comes soon enough, else with a wake-up of their own; while the server reads the
+        // last frame, its word that it is done wakes the wait.
+        if (std::optional<uint64_t> frame_us = m_pacer.frame_wake_us(steady_us(), timer_us))
+            wake_within(*frame_us);
     }
-    if (m_resize_due_ms) {
-        int settle = static_cast<int>(std::max<int64_t>(
-            static_cast<int64_t>(m_resize_due_ms) - static_cast<int64_t>(steady_ms()), 0));
-        timeout = timeout < 0 ? settle : std::min(timeout, settle);
-    }
+    if (m_resize_due_ms)
+        wake_within(
+            static_cast<uint64_t>(std::max<int64_t>(
+                static_cast<int64_t>(m_resize_due_ms) - static_cast<int64_t>(steady_ms()), 0)) *
+            1000);
+    const int timeout = wake_us ? static_cast<int>((*wake_us + 999) / 1000) : -1;
+    // Requests not sent yet could hold back the events waited for; a flush costs a read of
+    // the connection, so it is made only when something was asked since the last one.
+    flush_requests();
     // Events that Xlib already read wait in its queue, where poll cannot see them.
-    XFlush(m_connection);
     if (XEventsQueued(m_connection, QueuedAlready) > 0)
         return;
     // A descriptor of -1 is not watched.

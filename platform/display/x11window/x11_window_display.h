@@ -97,6 +97,7 @@ class X11WindowDisplay final : public Display {
     void check_run();
     void show_once();
     void take_events();
+    void flush_requests();
     void look_for_arrivals();
     void note_arrivals(const pollfd* connection_and_input);
     bool frame_due() const;
@@ -119,9 +120,10 @@ class X11WindowDisplay final : public Display {
     int m_new_height = 0;
     uint64_t m_resize_due_ms = 0;  // 0 while none is waiting
     FramePacer m_pacer{0};
-    bool m_x_readable = false;     // bytes arrived on the connection since it was last read
-    bool m_input_readable = true;  // and records on the input socket
-    uint64_t m_last_look_us = 0;   // when a wait or a look last saw what arrived
+    bool m_x_readable = false;           // bytes arrived on the connection since it was last read
+    bool m_input_readable = true;        // and records on the input socket
+    uint64_t m_last_look_us = 0;         // when a wait or a look last saw what arrived
+    unsigned long m_flushed_before = 0;  // the number of the next request at the last flush
     PresentStats m_stats;
     int m_input_fd = -1;
     std::deque<InputEvent> m_input;  // read from the socket, not yet delivered

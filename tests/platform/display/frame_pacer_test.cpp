@@ -36,6 +36,28 @@ TEST(FramePacer, KeepsTheRateOnAverageWithoutABurstAfterAStall) {
     EXPECT_EQ(pacer.wait_us(1000000), 10000u);
 }
 
+TEST(FramePacer, AFrameGoesWithATickThatComesSoonEnoughInsteadOfAWakeUpOfItsOwn) {
+    FramePacer pacer(50);  // a frame every 20000 us
+    pacer.start(0);
+    struct Case {
+        const char* what;
+        std::optional<uint64_t> tick_us;  // from now, when the next tick wakes the wait
+        std::optional<uint64_t> frame_wake_us;
+    };
+    // Now is 5000: the frame is due in 15000 us.
+    const Case cases[] = {
+        {"no tick to come", std::nullopt, 15000},
+        {"a tick before the frame is due", 10000, std::nullopt},
+        {"a tick less than a frame after it is due", 34999, std::nullopt},
+        {"a tick a whole frame after it is due", 35000, 15000},
+        {"a tick much later", 1000000, 15000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(pacer.frame_wake_us(5000, c.tick_us), c.frame_wake_us);
+    }
+}
+
 TEST(FramePacer, AnOutputThatDoesNotSayItsRateGetsSixty) {
     FramePacer pacer(0);
     pacer.start(0);

@@ -38,6 +38,26 @@ TEST(PendingChangesTest, OverlappingChangesCountOnceAndStayOnTheScreen) {
     EXPECT_EQ(pending.add({{100, 100, 120, 120}, {3, 3, 3, 9}}), 0u);
 }
 
+TEST(PendingChangesTest, WhatChangedCountsEveryPixelOnceHoweverTheRectanglesMeet) {
+    struct Case {
+        const char* what;
+        std::vector<Rect> rects;
+    };
+    const Case cases[] = {
+        {"one inside another", {{2, 2, 20, 20}, {5, 5, 8, 8}}},
+        {"the same twice", {{1, 1, 9, 9}, {1, 1, 9, 9}}},
+        {"edge to edge", {{0, 0, 10, 5}, {10, 0, 20, 5}, {0, 5, 20, 9}}},
+        {"a cross", {{10, 0, 14, 30}, {0, 12, 40, 16}}},
+        {"staggered steps", {{0, 0, 10, 10}, {5, 5, 15, 15}, {10, 10, 20, 20}, {3, 8, 30, 9}}},
+        {"beside with a gap, then bridged", {{0, 0, 5, 5}, {8, 0, 12, 5}, {4, 2, 9, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PendingChanges pending(40, 30);
+        EXPECT_EQ(pending.add(c.rects), pixels_of(c.rects).size());
+    }
+}
+
 bool covers(const std::vector<Rect>& outer, const std::vector<Rect>& inner) {
     Pixels all = pixels_of(outer);
     for (const auto& p : pixels_of(inner))
@@ -65,9 +85,9 @@ TEST(PendingChangesTest, AGenerousBudgetShowsAllThatChangedAndNothingFarFromIt) 
     std::vector<Rect> shown = pending.take(UINT64_MAX);
     EXPECT_TRUE(covers(shown, changed));
     // The overlapping boxes cover 386 pixels; their bounding box would send 118 more, past
-    // the 386 / 8 + 64 allowed. Only the 30 pixels right of the first one's top rows go
-    // with them, and the sliver far from them goes alone.
-    EXPECT_EQ(pixels_of(shown), pixels_of({{2, 2, 30, 9}, {10, 9, 30, 20}, {40, 30, 41, 48}}));
+    // the 386 / 8 + 64 allowed, so they go as they are, and the sliver far from them alone.
+    EXPECT_EQ(pixels_of(shown), pixels_of(changed));
+    EXPECT_EQ(shown.size(), 3u);
     EXPECT_TRUE(pending.empty());
 }
 
@@ -123,11 +143,14 @@ TEST(PendingChangesTest, CrumblingBlocksGoInFewRectanglesThatCostNoMoreThanTheBl
     std::vector<Rect> blocks = crumble_blocks(random, 1920, 1080);
     std::vector<Rect> more = crumble_blocks(random, 1920, 1080);
     blocks.insert(blocks.end(), more.begin(), more.end());
-    pending.add({blocks.begin(), blocks.begin() + 250});
-    pending.add({blocks.begin() + 250, blocks.end()});
-    std::vector<Rect> shown = pending.take(UINT64_MAX);
     std::vector<Rect> on_screen;
     for (const Rect& b : blocks) on_screen.push_back(b.intersect({0, 0, 1920, 1080}));
+    // Each tick counts what its blocks cover on the screen, overlaps once.
+    EXPECT_EQ(pending.add({blocks.begin(), blocks.begin() + 250}),
+              pixels_of({on_screen.begin(), on_screen.begin() + 250}).size());
+    EXPECT_EQ(pending.add({blocks.begin() + 250, blocks.end()}),
+              pixels_of({on_screen.begin() + 250, on_screen.end()}).size());
+    std::vector<Rect> shown = pending.take(UINT64_MAX);
     EXPECT_TRUE(covers(shown, on_screen));
     int64_t cost_shown = 0, cost_blocks = 0;
     for (const Rect& r : shown) cost_shown += upload_cost(r);
