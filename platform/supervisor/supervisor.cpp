@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -96,7 +97,8 @@ class Fd {
 
 // The window over every monitor, on a connection of its own, with the grabs taken on it. Its
 // background is None: what it last showed stays on the screen whoever drew it, so a saver's
-// death leaves its last frame there and never the desktop beneath.
+// death leaves its last frame there and never the desktop beneath. It grows with the root
+// window (a monitor plugged in) and never shrinks: what lies beyond the root shows nowhere.
 class Cover {
   public:
     Cover() {
@@ -112,15 +114,25 @@ class Cover {
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;
         attributes.background_pixmap = None;
+        // A larger cover keeps what it showed; only the new part is exposed.
+        attributes.bit_gravity = NorthWestGravity;
         // Input comes here while the grabs are held, and without them as far as the window
-        // can have it.
-        attributes.event_mask = StructureNotifyMask | KeyPressMask | KeyReleaseMask |
+        // can have it; exposures, for the parts where no saver draws.
+        attributes.event_mask = StructureNotifyMask | ExposureMask | KeyPressMask | KeyReleaseMask |
                                 ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-        m_window = XCreateWindow(m_display, RootWindow(m_display, screen), 0, 0,
-                                 static_cast<unsigned>(DisplayWidth(m_display, screen)),
-                                 static_cast<unsigned>(DisplayHeight(m_display, screen)), 0,
-                                 CopyFromParent, InputOutput, CopyFromParent,
-                                 CWOverrideRedirect | CWBackPixmap | CWEventMask, &attributes);
+        m_root = RootWindow(m_display, screen);
+        m_width = DisplayWidth(m_display, screen);
+        m_height = DisplayHeight(m_display, screen);
+        m_window = XCreateWindow(
+            m_display, m_root, 0, 0, static_cast<unsigned>(m_width),
+            static_cast<unsigned>(m_height), 0, CopyFromParent, InputOutput, CopyFromParent,
+            CWOverrideRedirect | CWBackPixmap | CWBitGravity | CWEventMask, &attributes);
+        // The root's ConfigureNotify tells of its new size, however it changed.
+        XSelectInput(m_display, m_root, StructureNotifyMask);
+        XGCValues black{};
+        black.foreground = BlackPixel(m_display, screen);
+        black.graphics_exposures = False;
+        m_black = XCreateGC(m_display, m_window, GCForeground | GCGraphicsExposures, &black);
         XStoreName(m_display, m_window, "Morvelle");
         XClassHint hint{const_cast<char*>("morvelle"), const_cast<char*>("Morvelle")};
         XSetClassHint(m_display, m_window, &hint);
@@ -130,6 +142,7 @@ class Cover {
     }
     ~Cover() {
         m_grab.reset();  // the keyboard and the pointer back first
+        XFreeGC(m_display, m_black);
         XDestroyWindow(m_display, m_window);
         XCloseDisplay(m_display);
     }
@@ -138,6 +151,33 @@ class Cover {
 
     ::Display* display() const { return m_display; }
     unsigned long window() const { return m_window; }
+    unsigned long root() const { return m_root; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+    // Grows to cover a root window of that size; false when it already does.
+    bool grow_to(int root_width, int root_height) {
+        if (root_width <= m_width && root_height <= m_height)
+            return false;
+        m_width = std::max(m_width, root_width);
+        m_height = std::max(m_height, root_height);
+        XResizeWindow(m_display, m_window, static_cast<unsigned>(m_width),
+                      static_cast<unsigned>(m_height));
+        return true;
+    }
+
+    // Paints black the part of the box outside the top-left `drawn_width` x `drawn_height`,
+    // where the saver draws: with a background of None the server would leave there whatever
+    // the screen held, the desktop too.
+    void paint_beyond(int left, int top, int right, int bottom, int drawn_width, int drawn_height) {
+        auto fill = [this](int x0, int y0, int x1, int y1) {
+            if (x0 < x1 && y0 < y1)
+                XFillRectangle(m_display, m_window, m_black, x0, y0, static_cast<unsigned>(x1 - x0),
+                               static_cast<unsigned>(y1 - y0));
+        };
+        fill(std::max(left, drawn_width), top, right, bottom);
+        fill(left, std::max(top, drawn_height), std::min(right, drawn_width), bottom);
+    }
 
     // Maps the window above all others and takes the input to it.
     void show() {
@@ -181,7 +221,11 @@ class Cover {
     static uint32_t now() { return static_cast<uint32_t>(steady_ms()); }
 
     ::Display* m_display = nullptr;
+    unsigned long m_root = 0;
     unsigned long m_window = 0;
+    int m_width = 0;
+    int m_height = 0;
+    GC m_black = nullptr;
     std::unique_ptr<X11InputGrab> m_grab;
     GrabRetry m_retry;
 };
@@ -338,7 +382,7 @@ class Run {
 
     int go() {
         // The saver loads while the desktop is read; it waits for the picture before it draws.
-        m_saver = start_saver(m_command, m_cover.window());
+        start();
         take_picture();
         m_cover.show();
         send_picture(m_saver.input.get(), m_picture.get());
@@ -360,6 +404,13 @@ class Run {
     }
 
   private:
+    void start() {
+        m_saver = start_saver(m_command, m_cover.window());
+        // It draws at the size the cover has as it starts.
+        m_drawn_width = m_cover.width();
+        m_drawn_height = m_cover.height();
+    }
+
     // The picture is kept in its memory file alone, which every saver maps: no copy of it
     // stays in this process.
     void take_picture() {
@@ -386,7 +437,41 @@ class Run {
             } else if (event.type == UnmapNotify && event.xunmap.window == m_cover.window()) {
                 // Another client unmapped the cover, and the server let go of the grabs with it.
                 m_cover.show();
+            } else if (event.type == ConfigureNotify && event.xconfigure.window == m_cover.root()) {
+                follow_root(event.xconfigure.width, event.xconfigure.height);
+            } else if (event.type == Expose && event.xexpose.window == m_cover.window()) {
+                const XExposeEvent& exposed = event.xexpose;
+                m_cover.paint_beyond(exposed.x, exposed.y, exposed.x + exposed.width,
+                                     exposed.y + exposed.height, m_drawn_width, m_drawn_height);
             }
+        }
+    }
+
+    // The running saver goes on at its size, in the top-left; the rest of the grown cover is
+    // black at once, before its exposure comes, and savers started from now on are of its
+    // size, on the desktop picture widened with black.
+    void follow_root(int width, int height) {
+        if (!m_cover.grow_to(width, height))
+            return;
+        m_cover.paint_beyond(0, 0, m_cover.width(), m_cover.height(), m_drawn_width,
+                             m_drawn_height);
+        widen_picture();
+    }
+
+    void widen_picture() {
+        if (m_picture.get() < 0)
+            return;
+        std::string problem;
+        std::optional<HandedPicture> old =
+            take_handed_picture(fcntl(m_picture.get(), F_DUPFD_CLOEXEC, 0), problem);
+        if (!old)
+            return;
+        Surface wide(m_cover.width(), m_cover.height());
+        copy_rect(wide, 0, 0, old->width(), old->height(), old->surface(), 0, 0, wide.bounds());
+        old.reset();
+        if (int fd = hand_over_picture(wide); fd >= 0) {
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+            m_picture.reset(fd);
         }
     }
 
@@ -405,7 +490,7 @@ class Run {
         }
         std::fprintf(stderr, "morvelle: the saver died (%s); starting it again\n",
                      ending.why.c_str());
-        m_saver = start_saver(m_command, m_cover.window());
+        start();
         send_picture(m_saver.input.get(), m_picture.get());
         return std::nullopt;
     }
@@ -426,6 +511,8 @@ class Run {
     Fd m_picture;
     Cover m_cover;
     Saver m_saver;
+    int m_drawn_width = 0;  // the size the saver draws at
+    int m_drawn_height = 0;
     RestartPolicy m_policy;
 };
 

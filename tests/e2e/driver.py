@@ -30,7 +30,8 @@ The API, all that a case is given or may import:
     .path(name)                     the absolute path of a program from PROGRAMS
     .start(name, *arguments, extra_env=None, errors_with_output=False) -> Program
 
-  XServer(workdir, width=WIDTH, height=HEIGHT):
+  XServer(workdir, width=WIDTH, height=HEIGHT, arguments=(), nested_in=None): an Xvfb, or with
+  nested_in=XServer a resizeable Xephyr window on that one
     .display, .env, .workdir        the display name; the environment programs get (DISPLAY,
                                     XDG_RUNTIME_DIR, MORVELLE_CONFIG_DIR); a folder for files
     .picture                        the test picture painted on the root window
@@ -84,15 +85,21 @@ def check(condition, message):
 class XServer:
     """An Xvfb of its own, with the test picture on its root window."""
 
-    def __init__(self, workdir, width=WIDTH, height=HEIGHT, arguments=()):
+    def __init__(self, workdir, width=WIDTH, height=HEIGHT, arguments=(), nested_in=None):
         self.workdir = workdir
         self.programs = []
         read_fd, write_fd = os.pipe()
         # -noreset: the root keeps its picture when the last client leaves.
+        if nested_in:
+            # A Xephyr window on that server, whose root takes the window's size when it is
+            # resized, as a screen does when a monitor is plugged in.
+            command = ["Xephyr", "-screen", f"{width}x{height}", "-resizeable", "-no-host-grab"]
+        else:
+            command = ["Xvfb", "-screen", "0", f"{width}x{height}x24"]
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp", "-noreset", *arguments],
-            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            [*command, "-displayfd", str(write_fd), "-nolisten", "tcp", "-noreset", *arguments],
+            env=nested_in.env if nested_in else None, pass_fds=[write_fd],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as pipe:
             number = pipe.readline().strip()

@@ -3,10 +3,11 @@
 
 A saver killed with SIGSEGV or SIGKILL leaves the screen covered with its last frame, the input
 held, and a new saver that needs the password again; a saver that cannot start at all gives the
-screen back; a stop signal to the supervisor ends both. The driver (driver.py) says how to run a
-case.
+screen back; a stop signal to the supervisor ends both; a root window that grows (in a nested
+Xephyr) is covered whole. The driver (driver.py) says how to run a case.
 """
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -38,7 +39,7 @@ def wait_ended(pid, timeout=2.0):
             with open(f"/proc/{pid}/stat") as f:
                 if f.read().rsplit(")", 1)[1].split()[0] == "Z":
                     return
-        except FileNotFoundError:
+        except (FileNotFoundError, ProcessLookupError):  # reaped before or while it is read
             return
         time.sleep(0.01)
     raise driver.Failure(f"process {pid} did not die")
@@ -175,6 +176,82 @@ def case_saver_started_during_a_long_grab_finds_its_cover(context):
             check(saver.errors() == "", f"the run did not go cleanly: {saver.errors()!r}")
         finally:
             saver.stop()
+    finally:
+        x.close()
+
+
+def root_size(x):
+    info = x.run(["xwininfo", "-root"]).stdout
+    return tuple(int(info.split(f"{name}: ")[1].split()[0]) for name in ("Width", "Height"))
+
+
+def shown_uncovered(path, old_size):
+    """What the screenshot shows of the desktop, and what beyond the old size is not black."""
+    data = driver.pixels(path)
+    size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True,
+                          text=True, check=True).stdout.split()
+    width = int(size[0])
+    desktop = not_black = 0
+    for i in range(0, len(data), 3):
+        pixel = data[i:i + 3]
+        desktop += pixel == bytes(MAGENTA)
+        y, x = divmod(i // 3, width)
+        not_black += (x >= old_size[0] or y >= old_size[1]) and pixel != b"\0\0\0"
+    return desktop, not_black
+
+
+def case_cover_follows_a_growing_root(context):
+    """The root of a protected run grows, as when a monitor is plugged in: the cover grows with
+    it at once, black where the saver does not draw, the input stays held, a saver that dies
+    then starts on the whole of it, and the password still ends the run with 0."""
+    if not shutil.which("Xephyr"):
+        print("SKIP: missing Xephyr")
+        raise SystemExit(driver.SKIP)
+    workdir = os.path.join(context.x.workdir, "nested")
+    os.makedirs(workdir)
+    x = driver.XServer(workdir, nested_in=context.x)
+    nested = driver.Context(x, context.paths)
+    try:
+        old_size = root_size(x)
+        x.write_config("control.ini", PROTECTED_WITH_12)
+        saver = driver.Program(x, [context.path("morvelle"), "/s"])
+        saver.wait_shown()
+        time.sleep(0.5)
+        # Under the cover, tiled over the root as it grows: the desktop a hole would show.
+        paint_desktop(x, MAGENTA)
+        window = context.x.window_id("Xephyr")
+        grown = (1000, 700)
+        context.x.run(["xdotool", "windowsize", window, *map(str, grown)])
+        end = time.monotonic() + 3.0
+        while root_size(x) != grown:
+            check(time.monotonic() < end, f"Xephyr's root stayed {root_size(x)}")
+            time.sleep(0.02)
+        time.sleep(0.3)
+        for shot in range(3):
+            desktop, not_black = shown_uncovered(x.screenshot(f"grown-{shot}"), old_size)
+            check(desktop == 0, f"{desktop} pixels of the desktop showed in screenshot {shot}")
+            check(not_black == 0, f"{not_black} pixels beyond the old screen are not black")
+            time.sleep(0.1)
+        check(saver.process.poll() is None, f"the supervisor ended ({saver.errors()})")
+        check_held(nested, "after the root grew")
+
+        # A saver started on the grown cover is of its size, from the desktop as it was.
+        dying = saver_processes(saver)[0]
+        os.kill(dying, signal.SIGKILL)
+        wait_ended(dying)
+        time.sleep(1.0)
+        check("not handed over" not in saver.errors(),
+              f"the new saver got no picture: {saver.errors()!r}")
+        desktop, _ = shown_uncovered(x.screenshot("restarted"), grown)
+        check(desktop == 0, f"{desktop} pixels of the desktop showed after the restart")
+        check_held(nested, "after the saver on the grown cover started")
+
+        x.keys("a", delay=40)
+        time.sleep(0.5)
+        check(saver.process.poll() is None, f"a key ended a protected saver ({saver.errors()})")
+        x.keys("1", "2", "Return", delay=40)
+        code = saver.wait_exit(2.0)
+        check(code == 0, f"the right password gave exit code {code} ({saver.errors()})")
     finally:
         x.close()
 
