@@ -12,6 +12,8 @@
 //  - input from the grab goes to the saver as ForwardedInput records;
 //  - a cover that another client unmaps is mapped again and the grabs taken back, and grabs
 //    another client holds are tried again (GrabRetry), with one line on stderr;
+//  - a root window that grows (a monitor plugged in) is covered at once: the saver goes on at
+//    its size, the rest is painted black, and savers started later are of the new size;
 //  - the saver's exit 0 ends the run with 0, the screen given back;
 //  - any other end restarts it, until RestartPolicy gives up: then a line says why, the screen
 //    is given back and the exit code is kGaveUpExit;
