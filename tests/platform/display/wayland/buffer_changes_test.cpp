@@ -39,14 +39,15 @@ uint64_t union_area(const std::vector<Rect>& rects) {
     return static_cast<uint64_t>(std::count(mask.begin(), mask.end(), true));
 }
 
-// Blocks of 12 to 20 pixels at random places, as crumble's fall, many overlapping.
+// Blocks of 12 to 20 pixels at random places, as crumble's fall, many overlapping, with room
+// below to fall a few rows.
 std::vector<Rect> scattered_blocks(int count, unsigned seed) {
     std::mt19937 random(seed);
     std::vector<Rect> blocks;
     for (int i = 0; i < count; ++i) {
         const int size = 12 + static_cast<int>(random() % 9);
         const int x = static_cast<int>(random() % (kWidth - size));
-        const int y = static_cast<int>(random() % (kHeight - size));
+        const int y = static_cast<int>(random() % (kHeight - size - 4));
         blocks.push_back({x, y, x + size, y + size});
     }
     return blocks;
