@@ -5,7 +5,6 @@
 #include "display/wayland/wayland_display.h"
 
 #include <linux/input-event-codes.h>
-#include <pixman.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -24,8 +23,9 @@
 #include "clock.h"
 #include "desktop/image/desktop_image.h"
 #include "display/clocks.h"
+#include "display/sdl/pending_changes.h"
 #include "display/sdl/stop_signals.h"
-#include "display/wayland/damage_bands.h"
+#include "display/wayland/buffer_changes.h"
 #include "display/wayland/output_layout.h"
 #include "display/wayland/portal_screenshot.h"
 #include "display/wayland/session_lock.h"
@@ -47,12 +47,6 @@ constexpr int kCursorSize = 24;
 // Requests wait in a small buffer of libwayland's, and a full one that the compositor is slow
 // to read ends the connection: a frame's damage is told in at most this many rectangles.
 constexpr size_t kMostDamageRects = 32;
-// Scattered changes are kept, and copied into a buffer, as at most this many row bands: whole
-// rows copy much faster than the same rows cut into hundreds of short pieces at random places
-// of memory, and a region of a few bands is cheap to join, where hundreds of overlapping
-// blocks cut it into thousands of boxes. Outside what changed a buffer already equals the
-// screen, so copying more of a row changes nothing that is shown.
-constexpr size_t kMostChangeBands = 64;
 constexpr uint64_t kPointerArrivalMs = 300;  // how long the first position may take to come // the
                                              // pointer's size when it is shown
 constexpr const char* kNamespace = "morvelle";  // what the saver's layer surfaces are called
@@ -124,50 +118,6 @@ class ShmBuffer {
     int m_width = 0, m_height = 0, m_stride = 0;
 };
 
-// A pixman region that frees itself.
-struct Region {
-    Region() { pixman_region32_init(&region); }
-    ~Region() { pixman_region32_fini(&region); }
-    Region(const Region&) = delete;
-    Region& operator=(const Region&) = delete;
-    // Adds many rectangles at once: one union, however many there are.
-    void add(const std::vector<pixman_box32_t>& boxes) {
-        if (boxes.empty())
-            return;
-        pixman_region32_t added;
-        pixman_region32_init_rects(&added, boxes.data(), static_cast<int>(boxes.size()));
-        pixman_region32_union(&region, &region, &added);
-        pixman_region32_fini(&added);
-    }
-    void add(const std::vector<Rect>& rects) {
-        std::vector<pixman_box32_t> boxes;
-        boxes.reserve(rects.size());
-        for (const Rect& r : rects) boxes.push_back({r.left, r.top, r.right, r.bottom});
-        add(boxes);
-    }
-    void add(const Region& other) { pixman_region32_union(&region, &region, &other.region); }
-    void add(const Rect& r) {
-        if (!r.empty())
-            pixman_region32_union_rect(&region, &region, r.left, r.top,
-                                       static_cast<unsigned>(r.width()),
-                                       static_cast<unsigned>(r.height()));
-    }
-    bool empty() const {
-        return !pixman_region32_not_empty(const_cast<pixman_region32_t*>(&region));
-    }
-    void clear() { pixman_region32_clear(&region); }
-    std::vector<Rect> rects() const {
-        int count = 0;
-        const pixman_box32_t* boxes =
-            pixman_region32_rectangles(const_cast<pixman_region32_t*>(&region), &count);
-        std::vector<Rect> out;
-        for (int i = 0; i < count; ++i)
-            out.push_back({boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
-        return out;
-    }
-    pixman_region32_t region;
-};
-
 // A seat's devices are released from version 3 on; before it they can only be forgotten.
 void release_keyboard(wl_keyboard* keyboard) {
     if (keyboard && wl_keyboard_get_version(keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
@@ -227,8 +177,8 @@ struct Cover {
     std::unique_ptr<SessionLockSurface> lock_role;  // a lock surface: shown while locked
     ShmBuffer buffers[2];
     // Of each buffer, in its pixels: what it does not show yet, besides `damage`.
-    Region stale[2];
-    Region damage;  // changed since the last commit, in buffer pixels
+    BufferChanges stale[2];
+    BufferChanges damage;  // changed since the last commit, in buffer pixels
     wl_callback* frame = nullptr;
 
     ~Cover() {
@@ -304,6 +254,7 @@ struct WaylandDisplay::State {
     bool covering_outputs = false;  // the saver's covers are on the outputs, one each
     uint64_t last_draw_ms = 0;
     PresentStats stats;
+    std::unique_ptr<PendingChanges> changes;  // of the screen, in one present
 
     ~State();
     void check_run();
@@ -633,7 +584,7 @@ void layer_configure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, 
     zwlr_layer_surface_v1_ack_configure(layer, serial);
     if (cover->configured && cover->shown) {
         // Configured again (the output changed): show everything again.
-        for (Region& stale : cover->stale) stale.add(cover->buffer_size);
+        for (BufferChanges& stale : cover->stale) stale.add(cover->buffer_size);
         cover->damage.add(cover->buffer_size);
     }
     cover->configured = true;
@@ -649,7 +600,7 @@ void xdg_surface_configure(void* data, xdg_surface* surface, uint32_t serial) {
     auto* cover = static_cast<Cover*>(data);
     xdg_surface_ack_configure(surface, serial);
     if (cover->configured && cover->shown) {
-        for (Region& stale : cover->stale) stale.add(cover->buffer_size);
+        for (BufferChanges& stale : cover->stale) stale.add(cover->buffer_size);
         cover->damage.add(cover->buffer_size);
     }
     cover->configured = true;
@@ -769,7 +720,7 @@ bool WaylandDisplay::State::get_buffers(Cover& cover) {
         if (!buffer.make(shm, size.width(), size.height(), size.width() * 4,
                          WL_SHM_FORMAT_XRGB8888))
             return false;
-    for (Region& stale : cover.stale) stale.add(size);
+    for (BufferChanges& stale : cover.stale) stale.add(size);
     wl_surface_commit(cover.surface);
     return true;
 }
@@ -822,17 +773,17 @@ void WaylandDisplay::State::draw(Cover& cover) {
     ShmBuffer& buffer = cover.buffers[which];
     // The buffer catches up on everything it missed while the other was shown, and on what
     // changed since; the other one misses that from now on.
-    Region& missed = cover.stale[which];
+    BufferChanges& missed = cover.stale[which];
     missed.add(cover.damage);
     cover.stale[1 - which].add(cover.damage);
     uint64_t pixels = 0;
-    for (const Rect& r : merge_damage(missed.rects(), kMostChangeBands)) {
+    for (const Rect& r : missed.merged_to_copy()) {
         copy_scaled(screen, cover.part, buffer.pixels(), buffer.stride() / 4, cover.buffer_size, r);
         pixels += static_cast<uint64_t>(r.width()) * r.height();
     }
     missed.clear();
     wl_surface_attach(cover.surface, buffer.buffer(), 0, 0);
-    for (const Rect& r : merge_damage(cover.damage.rects(), kMostDamageRects))
+    for (const Rect& r : cover.damage.merged_to_tell(kMostDamageRects))
         wl_surface_damage_buffer(cover.surface, r.left, r.top, r.width(), r.height());
     cover.damage.clear();
     cover.frame = wl_surface_frame(cover.surface);
@@ -864,7 +815,7 @@ void size_lock_cover(Cover& cover, int width, int height) {
                              WL_SHM_FORMAT_XRGB8888))
                 cover.closed = true;  // nothing of ours there: the compositor's plain colour
     }
-    for (Region& stale : cover.stale) stale.add(cover.buffer_size);
+    for (BufferChanges& stale : cover.stale) stale.add(cover.buffer_size);
     cover.damage.add(cover.buffer_size);
     cover.configured = true;
 }
@@ -937,7 +888,7 @@ void WaylandDisplay::State::end_session_lock() {
             wl_callback_destroy(cover->frame);
             cover->frame = nullptr;
         }
-        for (Region& stale : cover->stale) stale.add(cover->buffer_size);
+        for (BufferChanges& stale : cover->stale) stale.add(cover->buffer_size);
         cover->damage.add(cover->buffer_size);
         draw(*cover);
     }
@@ -1251,6 +1202,7 @@ WaylandDisplay::WaylandDisplay(const WaylandDisplayOptions& options, const Fallb
     if (state.screen.width() != width || state.screen.height() != height)
         throw std::logic_error("the desktop picture does not fit the screen");
     state.stats.presenter = "wl_shm";
+    state.changes = std::make_unique<PendingChanges>(width, height);
     state.make_covers();
 }
 
@@ -1271,52 +1223,30 @@ const WaylandOffers& WaylandDisplay::offers() const {
 void WaylandDisplay::present(const std::vector<Rect>& changed) {
     State& state = *m_state;
     state.check_run();
-    std::vector<pixman_box32_t> boxes;
-    boxes.reserve(changed.size());
-    for (const Rect& r : changed) {
-        Rect clipped = r.intersect(state.screen.bounds());
-        if (!clipped.empty())
-            boxes.push_back({clipped.left, clipped.top, clipped.right, clipped.bottom});
-    }
-    if (boxes.empty())
+    // Merged where that pays, and never joined into a region: hundreds of overlapping blocks
+    // would cut it into thousands of boxes.
+    const uint64_t covered = state.changes->add(changed);
+    if (covered == 0)
         return;
-    Region all;
-    all.add(boxes);
-    std::vector<Rect> rects = all.rects();
-    uint64_t covered = 0;
-    for (const Rect& r : rects) covered += static_cast<uint64_t>(r.width()) * r.height();
-    if (rects.size() > kMostChangeBands) {
-        rects = merge_damage(rects, kMostChangeBands);
-        all.clear();
-        all.add(rects);
-    }
+    const std::vector<Rect>& rects = state.changes->take(UINT64_MAX);
     state.stats.pixels_changed += covered;
     ++state.stats.presents;
     state.stats.rects += changed.size();
     if (covered == state.screen.pixel_count())
         ++state.stats.full_screen_presents;
     for (auto& cover : state.covers) {
-        // The changes in the cover's buffer pixels, as one region.
-        Region in_buffer;
+        // The changes in the cover's buffer pixels.
         const Rect& part = cover->part;
-        if (part.width() == cover->buffer_size.width() &&
-            part.height() == cover->buffer_size.height()) {
-            pixman_region32_intersect_rect(&in_buffer.region, &all.region, part.left, part.top,
-                                           static_cast<unsigned>(part.width()),
-                                           static_cast<unsigned>(part.height()));
-            pixman_region32_translate(&in_buffer.region, -part.left, -part.top);
-        } else {
-            std::vector<pixman_box32_t> scaled;
-            for (const Rect& r : rects) {
-                Rect b = cover->to_buffer(r);
-                if (!b.empty())
-                    scaled.push_back({b.left, b.top, b.right, b.bottom});
-            }
-            in_buffer.add(scaled);
+        const bool same_size = part.width() == cover->buffer_size.width() &&
+                               part.height() == cover->buffer_size.height();
+        for (const Rect& r : rects) {
+            Rect in_buffer = same_size ? r.intersect(part) : cover->to_buffer(r);
+            if (in_buffer.empty())
+                continue;
+            if (same_size)
+                in_buffer = in_buffer.offset(-part.left, -part.top);
+            cover->damage.add(in_buffer);
         }
-        if (in_buffer.empty())
-            continue;
-        cover->damage.add(in_buffer);
     }
     // Drawing waits for the platform's next wait; a caller that never waits still sees its
     // changes after a while.
