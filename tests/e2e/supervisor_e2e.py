@@ -148,12 +148,16 @@ def case_desktop_handed_over_without_shared_memory(context):
             for pid in saver_processes(saver):
                 os.kill(pid, signal.SIGSTOP)
             shot = x.screenshot("no-shm")
-            share = colour_count(shot, MAGENTA) / (driver.WIDTH * driver.HEIGHT)
+            # The effects move the picture's pixels and paint black, and crumble blackens most
+            # of this small screen in half a second: what is not black must be the desktop.
+            shown = driver.WIDTH * driver.HEIGHT - colour_count(shot, (0, 0, 0))
+            share = colour_count(shot, MAGENTA) / max(shown, 1)
             for pid in saver_processes(saver):
                 os.kill(pid, signal.SIGCONT)
             check("not handed over" not in saver.errors(),
                   f"the saver got no picture: {saver.errors()!r}")
-            check(share > 0.5, f"the desktop is not what the saver shows: {share:.3f} of it")
+            check(shown > 0 and share > 0.5,
+                  f"the desktop is not what the saver shows: {share:.3f} of what is not black")
         finally:
             saver.stop()
     finally:
