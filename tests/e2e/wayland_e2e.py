@@ -571,11 +571,16 @@ def case_wayland_turned_outputs_show_their_desktops_upright(sway):
     outputs = range(len(sway.OUTPUTS))
     before = [sway.output_shot(i) for i in outputs]
     why = []
-    for attempt in range(4):  # an effect that moves every pixel at once proves nothing
+    # An effect that moves every pixel at once, or leaves an output alone for seconds, proves
+    # nothing: each attempt's effect is another.
+    for attempt in range(6):
         saver = Saver(sway, "/s")
         try:
             first = first_frames(sway, saver, before)
-            check(None not in first, f"an output never changed: {saver.errors()}")
+            unchanged = [sway.OUTPUTS[i][0] for i in outputs if first[i] is None]
+            if unchanged:
+                why.append(f"{unchanged} never changed")
+                continue
             same = [same_share(first[i], before[i]) for i in outputs]
             if min(same) >= 0.5:
                 return
