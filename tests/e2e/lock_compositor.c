@@ -21,6 +21,7 @@
 //               first lock surface while locked, else the first layer surface
 //   dump PATH   writes what that surface shows now as a PPM picture
 //   finish      ends a granted lock from the compositor's side (finished)
+//   output      adds another output of the same size, as a monitor plugged in
 // The first buffer of each lock surface is written to DIR/lock-first-N.ppm as it comes.
 #define _GNU_SOURCE
 #include <linux/input-event-codes.h>
@@ -704,6 +705,10 @@ static void run_command(const char* line) {
         puts(surface ? "ok" : "nothing shown");
     } else if (strcmp(line, "finish") == 0) {
         finish_lock();
+        puts("ok");
+    } else if (strcmp(line, "output") == 0) {
+        wl_global_create(compositor.display, &wl_output_interface, 3, NULL, bind_output);
+        say("output added");
         puts("ok");
     } else {
         puts("unknown command");

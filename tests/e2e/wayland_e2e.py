@@ -830,6 +830,29 @@ def case_lock_right_password_unlocks(session):
     session.check_no_protocol_error()
 
 
+def case_lock_plugged_in_output_gets_a_lock_surface(session):
+    """A monitor plugged in while the session is locked gets a lock surface of its own, which
+    the saver draws on; the right password then unlocks the session."""
+    saver = locked_saver(session)
+    added = len(session.events())
+    session.command("output")
+    session.wait_event("output added", after=added)
+    session.wait_event("get_lock_surface", after=added)
+    session.wait_event(PROTECTED_LOCK_LINE, after=added)
+    second = Picture(os.path.join(session.shots, "lock-first-1.ppm"))
+    desktop_colours = {(200, 0, 0), (0, 0, 200)}
+    shown = share(second.box_pixels((0, 0, second.width, second.height), 4),
+                  lambda p: p in desktop_colours)
+    check(shown > 0.5, f"the new lock surface shows no saver: {shown:.2f} of it is the picture")
+    session.press("a")
+    time.sleep(0.5)
+    session.press("1", "2", "Return")
+    code = saver.wait_exit(3.0)
+    check(code == 0, f"the right password gave exit code {code} ({saver.errors()})")
+    session.wait_event("unlock_and_destroy")
+    session.check_no_protocol_error()
+
+
 def case_lock_not_without_password(session):
     """Without protection the saver covers the output with its layer surface and never asks
     for the lock."""
