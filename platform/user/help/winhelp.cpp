@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "display/display.h"
+#include "platform.h"
 #include "user/controls/controls.h"
 #include "user/help/help_file.h"
 #include "user/window_manager.h"
@@ -402,22 +404,46 @@ bool register_classes(const WindowManager& windows) {
     return RegisterClass(&viewer_class) != 0;
 }
 
-// Beside the caller's window, on the right when there is room, else on the left; centred on the
-// screen when there is no caller or no room. Always on the screen where it fits.
+// The monitor that shows the most of `area`; the primary (the first) when none shows any.
+Rect monitor_showing(const std::vector<Rect>& monitors, const Rect& area) {
+    const Rect* best = &monitors.front();
+    int64_t most = 0;
+    for (const Rect& monitor : monitors) {
+        const Rect part = monitor.intersect(area);
+        const int64_t shown = part.empty() ? 0 : int64_t{part.width()} * part.height();
+        if (shown > most) {
+            most = shown;
+            best = &monitor;
+        }
+    }
+    return *best;
+}
+
+// Beside the caller's window on the monitor that shows it, on the right when there is room,
+// else on the left; centred on that monitor when there is no room, and on the one dialogs open
+// on (else the screen) when there is no caller. Always on that monitor where it fits, so that
+// on two monitors it never straddles their seam.
 POINT place_for(const WindowManager& windows, HWND caller, int width, int height) {
-    const int screen_width = GetSystemMetrics(SM_CXSCREEN);
-    const int screen_height = GetSystemMetrics(SM_CYSCREEN);
-    int x = (screen_width - width) / 2, y = (screen_height - height) / 2;
+    Display& display = Platform::current().display();
     const HWND top = windows.exists(caller) ? windows.top_level_of(caller) : 0;
-    if (const Window* beside = windows.find(top); beside && beside->visible) {
-        if (beside->rect.right + kBesideGap + width <= screen_width)
+    const Window* beside = windows.find(top);
+    if (beside && !beside->visible)
+        beside = nullptr;
+    const std::vector<Rect> monitors = display.monitors();
+    const Rect monitor = beside && !monitors.empty()
+                             ? monitor_showing(monitors, beside->rect)
+                             : display.monitor_for_new_window().value_or(display.screen().bounds());
+    int x = monitor.left + (monitor.width() - width) / 2;
+    int y = monitor.top + (monitor.height() - height) / 2;
+    if (beside) {
+        if (beside->rect.right + kBesideGap + width <= monitor.right)
             x = beside->rect.right + kBesideGap;
-        else if (beside->rect.left - kBesideGap - width >= 0)
+        else if (beside->rect.left - kBesideGap - width >= monitor.left)
             x = beside->rect.left - kBesideGap - width;
         y = beside->rect.top;
     }
-    x = std::max(std::min(x, screen_width - width), 0);
-    y = std::max(std::min(y, screen_height - height), 0);
+    x = std::max(std::min(x, monitor.right - width), monitor.left);
+    y = std::max(std::min(y, monitor.bottom - height), monitor.top);
     return POINT{to16(x), to16(y)};
 }
 

@@ -61,6 +61,43 @@ TEST(WinHelpTest, ContextShowsTheTopicInATopLevelWindowOfItsOwn) {
     EXPECT_EQ(s.changed_outside(frame), 0) << "nothing is drawn outside the viewer";
 }
 
+// On two monitors the viewer (404 pixels wide) opens beside its caller on the caller's
+// monitor, never across the seam: the primary on the right, as X11 may report it.
+TEST(WinHelpTest, TheViewerStaysOnTheMonitorOfItsCaller) {
+    struct MonitorCase {
+        const char* what;
+        RECT caller;
+        RECT monitor;  // where the viewer must lie
+        bool beside;   // there is room beside the caller on that monitor
+    } cases[] = {
+        // The right of it would cross the seam: the left has room.
+        {"near the seam on the left monitor", {420, 100, 620, 300}, {0, 0, 640, 480}, true},
+        // No room either side on its monitor: the left of it would cross the seam.
+        {"in the middle of the right monitor", {900, 100, 1100, 300}, {640, 0, 1280, 480}, false},
+        {"across the seam, mostly on the right", {600, 50, 820, 250}, {640, 0, 1280, 480}, true},
+    };
+    for (const MonitorCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        HelpScreen s(1280, 480);
+        s.run().display().set_monitors({{640, 0, 1280, 480}, {0, 0, 640, 480}});
+        HWND caller = CreateWindowEx(0, "static", "Caller", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                                     c.caller.left, c.caller.top, c.caller.right - c.caller.left,
+                                     c.caller.bottom - c.caller.top, 0, 0, 0, nullptr);
+        ASSERT_NE(caller, 0);
+        HWND viewer = s.open(2, caller);
+        ASSERT_NE(viewer, 0);
+        const RECT frame = window_rect(viewer);
+        EXPECT_TRUE(frame.left >= c.monitor.left && frame.right <= c.monitor.right &&
+                    frame.top >= c.monitor.top && frame.bottom <= c.monitor.bottom)
+            << "the viewer lies at " << frame.left << ".." << frame.right;
+        if (c.beside) {
+            EXPECT_FALSE(intersect(frame, c.caller)) << "the viewer covers its caller";
+        }
+        DestroyWindow(viewer);
+        DestroyWindow(caller);
+    }
+}
+
 TEST(WinHelpTest, ASecondContextShowsItsTopicInTheSameWindow) {
     HelpScreen s;
     HWND viewer = s.open(1);
