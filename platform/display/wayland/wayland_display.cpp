@@ -43,6 +43,7 @@ namespace win16::detail {
 namespace {
 
 constexpr uint64_t kStalePresentMs = 50;  // a present with no wait behind it draws after this
+constexpr uint64_t kLookEveryUs = 1000;   // how often a loop that never waits reads the socket
 constexpr int kCursorSize = 24;
 // Requests wait in a small buffer of libwayland's, and a full one that the compositor is slow
 // to read ends the connection: a frame's damage is told in at most this many rectangles.
@@ -253,6 +254,7 @@ struct WaylandDisplay::State {
     bool shown = false;
     bool covering_outputs = false;  // the saver's covers are on the outputs, one each
     uint64_t last_draw_ms = 0;
+    uint64_t last_read_us = 0;  // when the socket was last looked at
     PresentStats stats;
     std::unique_ptr<PendingChanges> changes;  // of the screen, in one present
 
@@ -344,6 +346,7 @@ void WaylandDisplay::State::dispatch(int timeout_ms) {
         {wl_display_get_fd(display), static_cast<short>(POLLIN | (writing ? POLLOUT : 0)), 0},
         {stop_signal_fd(), POLLIN, 0}};
     int ready = poll(watched, watched[1].fd >= 0 ? 2 : 1, timeout_ms);
+    last_read_us = steady_us();
     if (ready > 0 && (watched[0].revents & (POLLIN | POLLERR | POLLHUP)))
         wl_display_read_events(display);
     else
@@ -1260,7 +1263,9 @@ std::optional<InputEvent> WaylandDisplay::poll_input(Clock&) {
     State& state = *m_state;
     state.check_run();
     state.show_once();
-    if (state.input.empty())
+    // Reading costs system calls even when nothing came, and each wait has just read all that
+    // came; a loop that never waits still reads now and then.
+    if (state.input.empty() && steady_us() - state.last_read_us >= kLookEveryUs)
         state.dispatch(0);
     if (state.input.empty())
         return std::nullopt;
