@@ -32,9 +32,7 @@ void ScreenChanges::mark(const Rect& area) {
     m_changed.push_back(area);
     if (m_changed.size() > kMaxChangedRects) {
         Rect all = m_changed.front();
-        for (const Rect& r : m_changed)
-            all = Rect{std::min(all.left, r.left), std::min(all.top, r.top),
-                       std::max(all.right, r.right), std::max(all.bottom, r.bottom)};
+        for (const Rect& r : m_changed) all = all.bounding_box(r);
         m_changed.assign(1, all);
     }
 }

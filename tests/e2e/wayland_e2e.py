@@ -507,6 +507,29 @@ def first_frames(sway, saver, before, timeout=6.0):
     return first
 
 
+def savers_starting_from(sway, before, why, attempts=6):
+    """Savers, one attempt after another, each yielded while it runs when its first frozen
+    frames are the desktops `before`, pixel for pixel but for what the first ticks moved;
+    `why` collects what the other attempts showed. An effect that moves every pixel at once,
+    or leaves an output alone for seconds, proves nothing: each attempt's effect is another."""
+    outputs = range(len(before))
+    for attempt in range(attempts):
+        saver = Saver(sway, "/s")
+        try:
+            first = first_frames(sway, saver, before)
+            unchanged = [sway.OUTPUTS[i][0] for i in outputs if first[i] is None]
+            if unchanged:
+                why.append(f"{unchanged} never changed")
+                continue
+            same = [same_share(first[i], before[i]) for i in outputs]
+            if min(same) < 0.5:
+                why.append(f"the first frames were {same} the desktops")
+                continue
+            yield saver
+        finally:
+            ended(saver)
+
+
 def ended(saver):
     if saver.process.poll() is None:
         saver.process.send_signal(signal.SIGCONT)
@@ -526,39 +549,26 @@ def case_wayland_scaled_outputs_at_their_pixels(sway):
     # another, and one that shows everything is enough; a surface that does not cover its
     # output, or a picture drawn at other pixels, fails every attempt.
     why = []
-    for attempt in range(6):
-        saver = Saver(sway, "/s")
-        try:
-            first = first_frames(sway, saver, before)
-            unchanged = [sway.OUTPUTS[i][0] for i in outputs if first[i] is None]
-            if unchanged:
-                why.append(f"{unchanged} never changed")
-                continue
-            same = [same_share(first[i], before[i]) for i in outputs]
-            if min(same) < 0.5:
-                why.append(f"the first frames were {same} the desktops")
-                continue  # or an effect that moves every pixel at once
-            edges_changed = [[False] * 4 for _ in outputs]
-            end = time.monotonic() + 8.0
-            while time.monotonic() < end and not all(map(all, edges_changed)):
-                for i in outputs:
-                    shot = sway.output_shot(i)
-                    w, h = shot.width, shot.height
-                    lines = [[(x, 0) for x in range(w)], [(x, h - 1) for x in range(w)],
-                             [(0, y) for y in range(h)], [(w - 1, y) for y in range(h)]]
-                    for k, line in enumerate(lines):
-                        edges_changed[i][k] |= any(
-                            shot.pixel(*p) != before[i].pixel(*p) for p in line)
-                time.sleep(0.2)
-            if not all(map(all, edges_changed)):
-                why.append(f"edges never changed (top, bottom, left, right of each output): "
-                           f"{edges_changed}")
-                continue
-            sway.type("a")
-            check(saver.wait_exit(3.0) == 0, f"a key did not end the saver ({saver.errors()})")
-            return
-        finally:
-            ended(saver)
+    for saver in savers_starting_from(sway, before, why):
+        edges_changed = [[False] * 4 for _ in outputs]
+        end = time.monotonic() + 8.0
+        while time.monotonic() < end and not all(map(all, edges_changed)):
+            for i in outputs:
+                shot = sway.output_shot(i)
+                w, h = shot.width, shot.height
+                lines = [[(x, 0) for x in range(w)], [(x, h - 1) for x in range(w)],
+                         [(0, y) for y in range(h)], [(w - 1, y) for y in range(h)]]
+                for k, line in enumerate(lines):
+                    edges_changed[i][k] |= any(
+                        shot.pixel(*p) != before[i].pixel(*p) for p in line)
+            time.sleep(0.2)
+        if not all(map(all, edges_changed)):
+            why.append(f"edges never changed (top, bottom, left, right of each output): "
+                       f"{edges_changed}")
+            continue
+        sway.type("a")
+        check(saver.wait_exit(3.0) == 0, f"a key did not end the saver ({saver.errors()})")
+        return
     raise Failure("no attempt showed both desktops at their pixels, edge to edge: " +
                   "; ".join(why))
 
@@ -571,22 +581,8 @@ def case_wayland_turned_outputs_show_their_desktops_upright(sway):
     outputs = range(len(sway.OUTPUTS))
     before = [sway.output_shot(i) for i in outputs]
     why = []
-    # An effect that moves every pixel at once, or leaves an output alone for seconds, proves
-    # nothing: each attempt's effect is another.
-    for attempt in range(6):
-        saver = Saver(sway, "/s")
-        try:
-            first = first_frames(sway, saver, before)
-            unchanged = [sway.OUTPUTS[i][0] for i in outputs if first[i] is None]
-            if unchanged:
-                why.append(f"{unchanged} never changed")
-                continue
-            same = [same_share(first[i], before[i]) for i in outputs]
-            if min(same) >= 0.5:
-                return
-            why.append(f"the first frames were {same} the desktops")
-        finally:
-            ended(saver)
+    for _ in savers_starting_from(sway, before, why):
+        return
     raise Failure("no attempt showed the desktops upright: " + "; ".join(why))
 
 

@@ -25,11 +25,6 @@ int64_t pixels_in(const Rect& r) {
     return static_cast<int64_t>(r.width()) * r.height();
 }
 
-Rect bounding(const Rect& a, const Rect& b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
 uint64_t area_of_region(pixman_region32_t* region) {
     int count = 0;
     const pixman_box32_t* boxes = pixman_region32_rectangles(region, &count);
@@ -109,7 +104,7 @@ void merge_rects(std::vector<Rect>& rects, std::vector<int64_t>& covered) {
             size_t best = kept;
             int64_t best_gain = -1;
             for (size_t k = retired; k < kept; ++k) {
-                const Rect both = bounding(rects[k], merged);
+                const Rect both = rects[k].bounding_box(merged);
                 // Where the two overlap may be held by both: counted once, to be safe.
                 const Rect overlap = rects[k].intersect(merged);
                 const int64_t both_covered =
@@ -126,7 +121,7 @@ void merge_rects(std::vector<Rect>& rects, std::vector<int64_t>& covered) {
                 break;
             const Rect overlap = rects[best].intersect(merged);
             merged_covered += covered[best] - (overlap.empty() ? 0 : pixels_in(overlap));
-            merged = bounding(rects[best], merged);
+            merged = rects[best].bounding_box(merged);
             --kept;
             rects[best] = rects[kept];
             covered[best] = covered[kept];

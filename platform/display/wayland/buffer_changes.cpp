@@ -22,11 +22,6 @@ uint64_t pixels_in(const Rect& r) {
     return static_cast<uint64_t>(r.width()) * static_cast<uint64_t>(r.height());
 }
 
-Rect bounding_box(const Rect& a, const Rect& b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
 bool holds(const Rect& outer, const Rect& inner) {
     return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
            outer.bottom >= inner.bottom;
@@ -50,7 +45,7 @@ void BufferChanges::add(const Rect& r) {
         if (holds(m_rects[i], r))
             return;
     m_rects.push_back(r);
-    m_bounds = bounding_box(m_bounds, r);
+    m_bounds = m_bounds.bounding_box(r);
     m_area += pixels_in(r);
     if (m_rects.size() > kMostRects || m_area > pixels_in(m_bounds))
         join();

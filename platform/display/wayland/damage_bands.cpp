@@ -12,11 +12,6 @@ int64_t area(const Rect& r) {
     return int64_t{r.width()} * r.height();
 }
 
-Rect bounding_box(const Rect& a, const Rect& b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
 }  // namespace
 
 void DamageMerger::consider(int first, int second) {
@@ -24,7 +19,7 @@ void DamageMerger::consider(int first, int second) {
         return;
     const Entry& a = m_entries[first];
     const Entry& b = m_entries[second];
-    m_pairs.push_back({area(bounding_box(a.rect, b.rect)) - area(a.rect) - area(b.rect), first,
+    m_pairs.push_back({area(a.rect.bounding_box(b.rect)) - area(a.rect) - area(b.rect), first,
                        second, a.version, b.version});
     std::push_heap(m_pairs.begin(), m_pairs.end(), std::greater<>());
 }
@@ -38,7 +33,7 @@ void DamageMerger::merge(std::vector<Rect>& rects, size_t most) {
     for (const Rect& r : rects) {
         if (!m_entries.empty() && m_entries.back().rect.top == r.top &&
             m_entries.back().rect.bottom == r.bottom) {
-            m_entries.back().rect = bounding_box(m_entries.back().rect, r);
+            m_entries.back().rect = m_entries.back().rect.bounding_box(r);
             continue;
         }
         Entry entry;
@@ -61,7 +56,7 @@ void DamageMerger::merge(std::vector<Rect>& rects, size_t most) {
         if (!a.alive || !b.alive || a.version != pair.first_version ||
             b.version != pair.second_version)
             continue;
-        a.rect = bounding_box(a.rect, b.rect);
+        a.rect = a.rect.bounding_box(b.rect);
         ++a.version;
         b.alive = false;
         a.next = b.next;
@@ -75,12 +70,6 @@ void DamageMerger::merge(std::vector<Rect>& rects, size_t most) {
     for (const Entry& entry : m_entries)
         if (entry.alive)
             rects.push_back(entry.rect);
-}
-
-std::vector<Rect> merge_damage(const std::vector<Rect>& rects, size_t most) {
-    std::vector<Rect> merged = rects;
-    DamageMerger().merge(merged, most);
-    return merged;
 }
 
 }  // namespace win16::detail

@@ -41,6 +41,4 @@ class DamageMerger {
     std::vector<Pair> m_pairs;  // a heap, least added on top
 };
 
-std::vector<Rect> merge_damage(const std::vector<Rect>& rects, size_t most);
-
 }  // namespace win16::detail

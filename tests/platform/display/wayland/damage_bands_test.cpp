@@ -17,6 +17,11 @@ bool covered(const Rect& r, const std::vector<Rect>& by) {
     return true;
 }
 
+std::vector<Rect> merge_damage(std::vector<Rect> rects, size_t most) {
+    DamageMerger().merge(rects, most);
+    return rects;
+}
+
 // Boxes of 4x4 along a row at `top`, every 20 pixels, as a region lists them.
 std::vector<Rect> row_of_boxes(int top, int count) {
     std::vector<Rect> boxes;
