@@ -8,8 +8,6 @@
 #include <new>
 #include <string>
 
-#include "gdi/copy_crew.h"
-
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
@@ -251,10 +249,6 @@ void stream_pixels(Pixel* d, const Pixel* s, size_t n, const Pixel* source_end) 
 }
 #endif
 
-// Copies of at least this many bytes between two surfaces are shared among the copy crew's
-// threads, on a machine with more than one core: below it, waking them costs more than it saves.
-constexpr size_t kSharedCopyBytes = size_t{4} << 20;
-
 // Rows up to this long are copied inline rather than by a call of memmove for each: small
 // blocks are mostly such rows.
 constexpr size_t kShortRowPixels = 64;
@@ -329,54 +323,21 @@ void copy_rect(Surface& destination, int dx, int dy, int w, int h, const Surface
     const size_t row_pixels = static_cast<size_t>(width);
     const size_t total_bytes = row_pixels * rows * sizeof(Pixel);
 
-    if (!same) {
-        const bool streaming = total_bytes >= streaming_copy_bytes();
-        // Rows [first, last) of a copy between two surfaces, which cannot overlap.
-        auto copy_rows = [&](int first, int last) {
-            Pixel* to = out + static_cast<size_t>(first) * destination.width();
-            const Pixel* from = in + static_cast<size_t>(first) * source.width();
-            const size_t count = static_cast<size_t>(last - first);
 #if defined(__SSE2__)
-            if (streaming) {
-                const Pixel* source_end = source.data() + source.pixel_count();
-                if (one_block) {
-                    stream_pixels(to, from, row_pixels * count, source_end);
-                } else {
-                    for (size_t j = 0; j < count; ++j)
-                        stream_pixels(to + j * destination.width(), from + j * source.width(),
-                                      row_pixels, source_end);
-                }
-                // Each thread's own streaming stores are ordered by its own fence.
-                _mm_sfence();
-                return;
-            }
-#endif
-            if (one_block) {
-                std::memcpy(to, from, row_pixels * count * sizeof(Pixel));
-                return;
-            }
-            for (size_t j = 0; j < count; ++j)
-                std::memcpy(to + j * destination.width(), from + j * source.width(),
-                            row_pixels * sizeof(Pixel));
-        };
-        if (total_bytes >= kSharedCopyBytes && rows > 1) {
-            CopyCrew& crew = CopyCrew::shared();
-            const int parts = static_cast<int>(std::min<size_t>(crew.parts(), rows));
-            if (parts > 1) {
-                const int band = (rows + parts - 1) / parts;
-                crew.run([&](size_t part) {
-                    const int first = static_cast<int>(part) * band;
-                    if (first < rows)
-                        copy_rows(first, std::min(rows, first + band));
-                });
-                return;
-            }
+    // Two surfaces cannot overlap, so a copy between them too large for the cache can stream.
+    if (!same && total_bytes >= streaming_copy_bytes()) {
+        const Pixel* source_end = source.data() + source.pixel_count();
+        if (one_block) {
+            stream_pixels(out, in, total_bytes / sizeof(Pixel), source_end);
+        } else {
+            for (int j = 0; j < rows; ++j)
+                stream_pixels(out + static_cast<size_t>(j) * destination.width(),
+                              in + static_cast<size_t>(j) * source.width(), row_pixels, source_end);
         }
-        if (streaming) {
-            copy_rows(0, rows);
-            return;
-        }
+        _mm_sfence();
+        return;
     }
+#endif
 
     // memmove copes with any overlap inside one block or one row.
     if (one_block) {
