@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -44,6 +45,9 @@ constexpr int kStopWaitMs = 2000;  // how long a saver told to stop has before i
 constexpr int kExecFailedExit = 127;
 // What the saver receives when the supervisor dies: it must not outlive the cover.
 constexpr int kOrphanSignal = SIGKILL;
+// The input kept for the next saver while none can take it: far more than is typed while one
+// starts; beyond it the oldest records go.
+constexpr size_t kKeptInputLimit = 256;
 
 uint64_t steady_ms() {
     using namespace std::chrono;
@@ -264,7 +268,7 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
 
 Saver start_saver(const std::vector<std::string>& command, unsigned long cover) {
     // Packets keep each record whole; the supervisor's end never blocks and never raises
-    // SIGPIPE (take_events).
+    // SIGPIPE (deliver).
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
         throw std::runtime_error(std::string("no socket for the saver's input: ") +
@@ -366,6 +370,17 @@ bool forwarded(const XEvent& event, ForwardedInput& input) {
     }
 }
 
+enum class Delivery { Sent, Refused, SaverGone };
+
+Delivery deliver(int socket, const ForwardedInput& input) {
+    if (send(socket, &input, sizeof input, MSG_DONTWAIT | MSG_NOSIGNAL) ==
+        static_cast<ssize_t>(sizeof input))
+        return Delivery::Sent;
+    // A saver that has died closed its end; one that has stopped reading has filled it.
+    return errno == EPIPE || errno == ECONNRESET || errno == ECONNREFUSED ? Delivery::SaverGone
+                                                                          : Delivery::Refused;
+}
+
 // --- The run ----------------------------------------------------------------------------------
 
 class Run {
@@ -385,7 +400,7 @@ class Run {
         start();
         take_picture();
         m_cover.show();
-        send_picture(m_saver.input.get(), m_picture.get());
+        hand_over();
         for (;;) {
             if (int signal = stop_signal()) {
                 stop_saver(m_saver, signal);
@@ -411,6 +426,17 @@ class Run {
         m_drawn_height = m_cover.height();
     }
 
+    // The new saver's first packet is the picture, then comes the input that its predecessor
+    // could no longer take, in the order it was typed.
+    void hand_over() {
+        send_picture(m_saver.input.get(), m_picture.get());
+        while (!m_kept_input.empty()) {
+            if (deliver(m_saver.input.get(), m_kept_input.front()) == Delivery::SaverGone)
+                return;  // gone already: the rest waits for the next
+            m_kept_input.pop_front();
+        }
+    }
+
     // The picture is kept in its memory file alone, which every saver maps: no copy of it
     // stays in this process.
     void take_picture() {
@@ -432,8 +458,7 @@ class Run {
             XNextEvent(display, &event);
             ForwardedInput input;
             if (forwarded(event, input)) {
-                // A saver that has stopped reading loses input rather than holding us up.
-                send(m_saver.input.get(), &input, sizeof input, MSG_DONTWAIT | MSG_NOSIGNAL);
+                pass_on(input);
             } else if (event.type == UnmapNotify && event.xunmap.window == m_cover.window()) {
                 // Another client unmapped the cover, and the server let go of the grabs with it.
                 m_cover.show();
@@ -445,6 +470,16 @@ class Run {
                                      exposed.y + exposed.height, m_drawn_width, m_drawn_height);
             }
         }
+    }
+
+    // A saver that has stopped reading loses input rather than holding us up; input that comes
+    // after a saver died, before the next is started, is kept for that one.
+    void pass_on(const ForwardedInput& input) {
+        if (deliver(m_saver.input.get(), input) != Delivery::SaverGone)
+            return;
+        if (m_kept_input.size() == kKeptInputLimit)
+            m_kept_input.pop_front();
+        m_kept_input.push_back(input);
     }
 
     // The running saver goes on at its size, in the top-left; the rest of the grown cover is
@@ -491,7 +526,7 @@ class Run {
         std::fprintf(stderr, "morvelle: the saver died (%s); starting it again\n",
                      ending.why.c_str());
         start();
-        send_picture(m_saver.input.get(), m_picture.get());
+        hand_over();
         return std::nullopt;
     }
 
@@ -511,7 +546,8 @@ class Run {
     Fd m_picture;
     Cover m_cover;
     Saver m_saver;
-    int m_drawn_width = 0;  // the size the saver draws at
+    std::deque<ForwardedInput> m_kept_input;  // for the next saver, oldest first
+    int m_drawn_width = 0;                    // the size the saver draws at
     int m_drawn_height = 0;
     RestartPolicy m_policy;
 };

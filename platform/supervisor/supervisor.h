@@ -9,7 +9,8 @@
 // desktop, so that the saver's start overlaps the grab; it maps the cover, takes the grabs and
 // sends the saver the picture, then waits on the X connection, the stop signals and the saver's
 // process descriptor:
-//  - input from the grab goes to the saver as ForwardedInput records;
+//  - input from the grab goes to the saver as ForwardedInput records; what comes after a saver
+//    died goes to the next one, after its picture;
 //  - a cover that another client unmaps is mapped again and the grabs taken back, and grabs
 //    another client holds are tried again (GrabRetry), with one line on stderr;
 //  - a root window that grows (a monitor plugged in) is covered at once: the saver goes on at

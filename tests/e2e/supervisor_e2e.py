@@ -2,9 +2,10 @@
 """End-to-end tests of the saver's supervisor: `morvelle /s` under Xvfb, whose saver process dies.
 
 A saver killed with SIGSEGV or SIGKILL leaves the screen covered with its last frame, the input
-held, and a new saver that needs the password again; a saver that cannot start at all gives the
-screen back; a stop signal to the supervisor ends both; a root window that grows (in a nested
-Xephyr) is covered whole. The driver (driver.py) says how to run a case.
+held, and a new saver that needs the password again and gets the keys typed while it started; a
+saver that cannot start at all gives the screen back; a stop signal to the supervisor ends both;
+a root window that grows (in a nested Xephyr) is covered whole. The driver (driver.py) says how to
+run a case.
 """
 import os
 import shutil
@@ -111,6 +112,33 @@ def case_saver_segv_keeps_the_screen(context):
 
 def case_saver_kill_keeps_the_screen(context):
     saver_dies_and_comes_back(context, signal.SIGKILL)
+
+
+def case_keys_typed_during_a_restart_reach_the_new_saver(context):
+    """Keys typed after the saver died and before the supervisor has started the next one go to
+    the new saver, in order: the key that asks for the password, then the password, end the
+    run. The supervisor is stopped meanwhile, so that it reads them only once the saver is dead."""
+    x = context.x
+    saver = protected_saver(context, PROTECTED_WITH_12)
+    supervisor = saver.process.pid
+    try:
+        dying = saver_processes(saver)[0]
+        check(dying != supervisor, "no saver process under the supervisor")
+        os.kill(supervisor, signal.SIGSTOP)
+        try:
+            os.kill(dying, signal.SIGKILL)
+            wait_ended(dying)
+            x.keys("a", "1", "2", "Return", delay=40)
+        finally:
+            os.kill(supervisor, signal.SIGCONT)
+        code = saver.wait_exit(5.0)
+        check(code == 0, f"the keys typed during the restart gave exit code {code} "
+                         f"({saver.errors()!r})")
+        check("the saver died (signal 9" in saver.errors(),
+              f"the death is not named on stderr: {saver.errors()!r}")
+        check(not x.window_viewable(), "the cover is still on the screen")
+    finally:
+        saver.stop()
 
 
 def case_saver_that_cannot_start_gives_up(context):
