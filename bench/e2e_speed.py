@@ -22,6 +22,11 @@ Figures, each measured in this run (the worst run of each group):
   peak MiB       the saver's peak resident memory, and its ratio to 16 MiB + 1.25 x (screen +
                  snapshot)
 
+Below the unit, two floors of a tick on this machine in the same units: the CPU of a process
+that wakes every 10 ms and does nothing, and of one that wakes to copy a frame (a scroll's tick
+at the least). The saver wakes once a tick and the X server once a frame, so no effect costs less
+than the first; the second is dearer than the unit, as a copy after a sleep runs on cold caches.
+
 With --processes single,split each group runs both ways: "split" is `morvelle /s` as it runs on
 X11, a supervisor and the saver it starts (their CPU counted together), "single" the saver alone
 in one process (MORVELLE_DISPLAY=sdl); the last table gives split / single for each effect.
@@ -40,6 +45,7 @@ import collections
 import json
 import os
 import pwd
+import select
 import shutil
 import signal
 import subprocess
@@ -91,6 +97,31 @@ def memcpy_seconds(width, height):
         target[:] = source
         best = min(best, time.perf_counter() - start)
     return best
+
+
+def tick_floors(width, height, ticks=100, batches=3):
+    """What a tick costs here at the least, in CPU seconds: a process that wakes every 10 ms
+    and does nothing, and one that wakes to copy a frame between the same two buffers each
+    time, as a scroll's tick copies the snapshot to the screen. A sleeping process loses its
+    caches and its clock speed, so the second is dearer than the unit; each is the cheapest
+    of a few batches."""
+    size = width * height * 4
+    source, target = memoryview(bytearray(b"\x5a" * size)), memoryview(bytearray(size))
+    sleeper = select.poll()
+
+    def per_tick(work):
+        best = float("inf")
+        for _ in range(batches):
+            start = time.process_time()
+            for _ in range(ticks):
+                sleeper.poll(10)
+                work()
+            best = min(best, (time.process_time() - start) / ticks)
+        return best
+
+    def copy():
+        target[:] = source
+    return per_tick(lambda: None), per_tick(copy)
 
 
 def start_x(width, height, workdir):
@@ -255,8 +286,11 @@ def one_run(morvelle, env, x_pid, workdir, seconds, presenter, width, height, pr
     }
 
 
-def report(size, frame_copy_s, results):
+def report(size, frame_copy_s, floors, results):
     print(f"\n{size}: one memcpy of a frame {frame_copy_s * 1000:.2f} ms")
+    wake_s, paced_copy_s = floors
+    print(f"  floors, in frame copies of CPU: a wake-up every 10 ms {wake_s / frame_copy_s:.2f}, "
+          f"a wake-up with a frame copy {paced_copy_s / frame_copy_s:.2f}")
     print(f"  {'effect':8} {'presenter':9} {'runs':>4} {'ticks/s':>7} {'frames/s':>8} "
           f"{'late>5ms':>8} {'latest':>6} {'saver':>6} {'X':>6} {'both':>6} {'cpu':>6} "
           f"{'shown/chg':>9} {'1st ms':>7} {'peak MiB':>8} {'/limit':>6}")
@@ -365,8 +399,10 @@ def main():
             for r in results:
                 r["saver_copies"] = r["saver_s_per_tick"] / frame_copy_s
                 r["x_copies"] = r["x_s_per_tick"] / frame_copy_s
-            report(size, frame_copy_s, results)
-            everything[size] = {"frame_copy_s": frame_copy_s, "runs": results}
+            floors = tick_floors(width, height)
+            report(size, frame_copy_s, floors, results)
+            everything[size] = {"frame_copy_s": frame_copy_s, "wake_s": floors[0],
+                                "paced_copy_s": floors[1], "runs": results}
     if args.json:
         with open(args.json, "w") as f:
             json.dump(everything, f, indent=1)
