@@ -56,6 +56,24 @@ CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 
 def cpu_seconds(pid):
+    """CPU time of the process's threads as the scheduler counts it, in nanoseconds: the clock
+    ticks of /proc/PID/stat are 10 ms each, about what the X server spends on a small effect in
+    a whole run. A thread that ends takes its time with it; the saver, the supervisor and Xvfb
+    run on one thread each. /proc/PID/stat where the scheduler does not say."""
+    total, counted = 0, False
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except FileNotFoundError:
+        tasks = []
+    for task in tasks:
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+                counted = True
+        except (FileNotFoundError, ProcessLookupError):
+            pass  # ended meanwhile
+    if counted:
+        return total / 1e9
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
