@@ -325,6 +325,9 @@ void copy_rect(Surface& destination, int dx, int dy, int w, int h, const Surface
 
 #if defined(__SSE2__)
     // Two surfaces cannot overlap, so a copy between them too large for the cache can stream.
+    // It stays on this thread: shared among several, a frame copy ends sooner when copies come
+    // back to back, but the saver makes one a tick, and then waking the others and sharing the
+    // bandwidth cost more CPU than they save, while one thread keeps 100 ticks/s even at 4K.
     if (!same && total_bytes >= streaming_copy_bytes()) {
         const Pixel* source_end = source.data() + source.pixel_count();
         if (one_block) {
