@@ -74,7 +74,7 @@ std::vector<std::vector<Rect>> frame_changes(const std::string& kind, int width,
     return ticks;
 }
 
-void present(benchmark::State& state, const std::string& kind) {
+void present(benchmark::State& state, const std::string& kind, bool server_copies = true) {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     SharedImage image(width, height);
     std::vector<Pixel> framebuffer(static_cast<size_t>(width) * height, 0);
@@ -98,7 +98,9 @@ void present(benchmark::State& state, const std::string& kind) {
         [&] { std::memcpy(reference_to.data(), reference_from.data(), changed_bytes); },
         [&] {
             for (const auto& tick : ticks) pending.add(tick);
-            server_copy(framebuffer, width, image, pending.take(UINT64_MAX));
+            const std::vector<Rect>& taken = pending.take(UINT64_MAX);
+            if (server_copies)
+                server_copy(framebuffer, width, image, taken);
         });
     state.counters["changed_bytes"] = static_cast<double>(changed_bytes);
     state.counters["sent/changed"] =
@@ -108,11 +110,16 @@ void present(benchmark::State& state, const std::string& kind) {
 void BM_PresentCrumbleFrame(benchmark::State& state) {
     present(state, "crumble");
 }
+// The record's own part of it: the ticks added, the frame taken, nothing copied.
+void BM_PendingCrumbleFrame(benchmark::State& state) {
+    present(state, "crumble", false);
+}
 void BM_PresentWholeScreen(benchmark::State& state) {
     present(state, "screen");
 }
 
 BENCHMARK(BM_PresentCrumbleFrame)->Args({1920, 1080})->Args({3840, 2160})->UseManualTime();
+BENCHMARK(BM_PendingCrumbleFrame)->Args({1920, 1080})->UseManualTime();
 BENCHMARK(BM_PresentWholeScreen)->Args({1920, 1080})->Args({3840, 2160})->UseManualTime();
 
 }  // namespace

@@ -37,25 +37,20 @@ uint64_t area_of_region(pixman_region32_t* region) {
 }  // namespace
 
 uint64_t PendingChanges::union_area(const std::vector<Rect>& rects) {
-    // A sweep down the rows: between two successive horizontal edges the same rectangles are
-    // open, and the columns they cover together are counted once. Far cheaper than a region
-    // of hundreds of overlapping blocks, which splits them at every edge.
-    m_edges.clear();
-    for (const Rect& r : rects) {
-        m_edges.push_back(r.top);
-        m_edges.push_back(r.bottom);
-    }
-    std::sort(m_edges.begin(), m_edges.end());
-    m_edges.erase(std::unique(m_edges.begin(), m_edges.end()), m_edges.end());
+    // A sweep down the rows: a band ends where a rectangle opens or closes, the same
+    // rectangles are open all through it, and the columns they cover together are counted
+    // once. Far cheaper than a region of hundreds of overlapping blocks, which splits them at
+    // every edge.
     m_by_top.assign(rects.begin(), rects.end());
     std::sort(m_by_top.begin(), m_by_top.end(),
               [](const Rect& a, const Rect& b) { return a.top < b.top; });
     m_open_rects.clear();
     uint64_t total = 0;
     size_t next = 0;
-    for (size_t e = 0; e + 1 < m_edges.size(); ++e) {
-        const int top = m_edges[e], bottom = m_edges[e + 1];
-        std::erase_if(m_open_rects, [top](const Rect& r) { return r.bottom <= top; });
+    int top = m_by_top.empty() ? 0 : m_by_top.front().top;
+    while (next < m_by_top.size() || !m_open_rects.empty()) {
+        if (m_open_rects.empty())
+            top = std::max(top, m_by_top[next].top);  // over rows that nothing covers
         // The open ones stay in order of their left edges.
         for (; next < m_by_top.size() && m_by_top[next].top <= top; ++next) {
             const Rect& opening = m_by_top[next];
@@ -64,15 +59,19 @@ uint64_t PendingChanges::union_area(const std::vector<Rect>& rects) {
                                  [](const Rect& a, const Rect& b) { return a.left < b.left; }),
                 opening);
         }
+        int bottom = next < m_by_top.size() ? m_by_top[next].top : INT_MAX;
         uint64_t width = 0;
         int reached = INT_MIN;
         for (const Rect& r : m_open_rects) {
+            bottom = std::min(bottom, r.bottom);
             const int from = std::max(r.left, reached);
             if (r.right > from)
                 width += static_cast<uint64_t>(r.right - from);
             reached = std::max(reached, r.right);
         }
         total += width * static_cast<uint64_t>(bottom - top);
+        top = bottom;
+        std::erase_if(m_open_rects, [top](const Rect& r) { return r.bottom <= top; });
     }
     return total;
 }
@@ -166,20 +165,18 @@ uint64_t PendingChanges::add(const std::vector<Rect>& rects) {
     }
     if (m_added.empty())
         return 0;
-    // What changed, counted before the merge below takes in pixels between.
-    const uint64_t changed = union_area(m_added);
-    // Merged before they join the region, which then stays a few boxes rather than the
-    // thousands of fragments that hundreds of small overlapping blocks cut it into. They join
-    // it only when it is needed: a frame that takes all there is merges them again and sends
-    // them as they are, and no region is made for it at all.
-    merge_rects(m_added, m_covered);
+    // They join the region only when it is needed: a frame that takes all there is merges
+    // them once and sends them as they are, and no region is made for it at all.
     m_unjoined.insert(m_unjoined.end(), m_added.begin(), m_added.end());
-    return changed;
+    return union_area(m_added);
 }
 
 void PendingChanges::join() {
     if (m_unjoined.empty())
         return;
+    // Merged first, the region stays a few boxes rather than the thousands of fragments that
+    // hundreds of small overlapping blocks cut it into.
+    merge_rects(m_unjoined, m_covered);
     set_scratch(m_unjoined);
     pixman_region32_union(&m_region, &m_region, &m_scratch);
     m_unjoined.clear();

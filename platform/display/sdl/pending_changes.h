@@ -68,7 +68,6 @@ class PendingChanges {
     std::vector<pixman_box32_t> m_boxes;
     std::vector<int64_t> m_covered;
     std::vector<size_t> m_open, m_next_open;
-    std::vector<int> m_edges;
     std::vector<Rect> m_by_top, m_open_rects;
 };
 

@@ -50,6 +50,8 @@ TEST(PendingChangesTest, WhatChangedCountsEveryPixelOnceHoweverTheRectanglesMeet
         {"a cross", {{10, 0, 14, 30}, {0, 12, 40, 16}}},
         {"staggered steps", {{0, 0, 10, 10}, {5, 5, 15, 15}, {10, 10, 20, 20}, {3, 8, 30, 9}}},
         {"beside with a gap, then bridged", {{0, 0, 5, 5}, {8, 0, 12, 5}, {4, 2, 9, 3}}},
+        {"rows of nothing between",
+         {{0, 0, 10, 5}, {3, 12, 8, 20}, {2, 12, 4, 14}, {0, 25, 1, 26}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
