@@ -29,6 +29,13 @@ struct Rect {
     int height() const { return bottom - top; }
     bool empty() const { return right <= left || bottom <= top; }
     bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+    // Whether `inner` lies wholly within, edges included.
+    bool contains(const Rect& inner) const {
+        return left <= inner.left && top <= inner.top && right >= inner.right &&
+               bottom >= inner.bottom;
+    }
+    // The pixels it holds; none when empty.
+    int64_t area() const { return empty() ? 0 : int64_t{width()} * height(); }
     Rect intersect(const Rect& other) const {
         return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
                 std::min(bottom, other.bottom)};

@@ -21,10 +21,6 @@ constexpr int kMergeReachRows = static_cast<int>(kRequestCostPixels / kRowCostPi
 constexpr int64_t kWasteShare = 8;
 constexpr int64_t kWastePixels = 64;
 
-int64_t pixels_in(const Rect& r) {
-    return static_cast<int64_t>(r.width()) * r.height();
-}
-
 uint64_t area_of_region(pixman_region32_t* region) {
     int count = 0;
     const pixman_box32_t* boxes = pixman_region32_rectangles(region, &count);
@@ -77,7 +73,7 @@ uint64_t PendingChanges::union_area(const std::vector<Rect>& rects) {
 }
 
 int64_t upload_cost(const Rect& r) {
-    return kRequestCostPixels + kRowCostPixels * r.height() + pixels_in(r);
+    return kRequestCostPixels + kRowCostPixels * r.height() + r.area();
 }
 
 void merge_rects(std::vector<Rect>& rects, std::vector<int64_t>& covered) {
@@ -92,7 +88,7 @@ void merge_rects(std::vector<Rect>& rects, std::vector<int64_t>& covered) {
     size_t retired = 0, kept = 0;
     for (size_t next = 0; next < rects.size(); ++next) {
         Rect merged = rects[next];
-        int64_t merged_covered = pixels_in(merged);
+        int64_t merged_covered = merged.area();
         for (size_t k = retired; k < kept; ++k)
             if (rects[k].bottom + kMergeReachRows < merged.top) {
                 std::swap(rects[k], rects[retired]);
@@ -106,9 +102,8 @@ void merge_rects(std::vector<Rect>& rects, std::vector<int64_t>& covered) {
                 const Rect both = rects[k].bounding_box(merged);
                 // Where the two overlap may be held by both: counted once, to be safe.
                 const Rect overlap = rects[k].intersect(merged);
-                const int64_t both_covered =
-                    covered[k] + merged_covered - (overlap.empty() ? 0 : pixels_in(overlap));
-                if (pixels_in(both) - both_covered > both_covered / kWasteShare + kWastePixels)
+                const int64_t both_covered = covered[k] + merged_covered - overlap.area();
+                if (both.area() - both_covered > both_covered / kWasteShare + kWastePixels)
                     continue;
                 int64_t gain = upload_cost(rects[k]) + upload_cost(merged) - upload_cost(both);
                 if (gain > best_gain) {
@@ -119,7 +114,7 @@ void merge_rects(std::vector<Rect>& rects, std::vector<int64_t>& covered) {
             if (best == kept)
                 break;
             const Rect overlap = rects[best].intersect(merged);
-            merged_covered += covered[best] - (overlap.empty() ? 0 : pixels_in(overlap));
+            merged_covered += covered[best] - overlap.area();
             merged = rects[best].bounding_box(merged);
             --kept;
             rects[best] = rects[kept];
@@ -139,9 +134,7 @@ void merge_rects(std::vector<Rect>& rects) {
 
 uint64_t area_of(const std::vector<Rect>& rects) {
     uint64_t total = 0;
-    for (const Rect& r : rects)
-        if (!r.empty())
-            total += static_cast<uint64_t>(pixels_in(r));
+    for (const Rect& r : rects) total += static_cast<uint64_t>(r.area());
     return total;
 }
 

@@ -63,7 +63,7 @@ class PendingChanges {
     pixman_region32_t m_scratch;
     // Kept from call to call, so that a tick allocates nothing of ours.
     std::vector<Rect> m_added;
-    std::vector<Rect> m_unjoined;  // added, merged, not yet in the region
+    std::vector<Rect> m_unjoined;  // added, not yet in the region
     std::vector<Rect> m_taken;
     std::vector<pixman_box32_t> m_boxes;
     std::vector<int64_t> m_covered;

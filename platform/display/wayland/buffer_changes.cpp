@@ -18,36 +18,27 @@ constexpr size_t kMostRects = 4096;
 // cut into hundreds of pieces, and outside what changed a buffer already equals the screen.
 constexpr size_t kMostJoinedBands = 64;
 
-uint64_t pixels_in(const Rect& r) {
-    return static_cast<uint64_t>(r.width()) * static_cast<uint64_t>(r.height());
-}
-
-bool holds(const Rect& outer, const Rect& inner) {
-    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
-           outer.bottom >= inner.bottom;
-}
-
 }  // namespace
 
 void BufferChanges::add(const Rect& r) {
     if (r.empty())
         return;
-    if (m_rects.empty() || holds(r, m_bounds)) {
+    if (m_rects.empty() || r.contains(m_bounds)) {
         // Everything so far lies in it: the whole buffer, a configure's, most of all.
         m_rects.assign(1, r);
         m_bounds = r;
-        m_area = pixels_in(r);
+        m_area = r.area();
         m_joined = 0;
         return;
     }
     // Once joined, the list is mostly wide bands, which take in most of what comes.
     for (size_t i = 0; i < m_joined; ++i)
-        if (holds(m_rects[i], r))
+        if (m_rects[i].contains(r))
             return;
     m_rects.push_back(r);
     m_bounds = m_bounds.bounding_box(r);
-    m_area += pixels_in(r);
-    if (m_rects.size() > kMostRects || m_area > pixels_in(m_bounds))
+    m_area += r.area();
+    if (m_rects.size() > kMostRects || m_area > m_bounds.area())
         join();
 }
 
@@ -77,7 +68,7 @@ void BufferChanges::join() {
     // The region's boxes are disjoint, and so are the bands they merge into.
     m_merger.merge(m_rects, kMostJoinedBands);
     m_area = 0;
-    for (const Rect& r : m_rects) m_area += pixels_in(r);
+    for (const Rect& r : m_rects) m_area += r.area();
     m_joined = m_rects.size();
 }
 

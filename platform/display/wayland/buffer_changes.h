@@ -36,7 +36,7 @@ class BufferChanges {
 
     std::vector<Rect> m_rects;
     Rect m_bounds;        // the bounding box of them all
-    uint64_t m_area = 0;  // the sum of their areas, overlap counted as often as it occurs
+    int64_t m_area = 0;   // the sum of their areas, overlap counted as often as it occurs
     size_t m_joined = 0;  // the first this many are the disjoint bands of the last join
     std::vector<Rect> m_merged;
     std::vector<int64_t> m_covered;

@@ -6,20 +6,12 @@
 
 namespace win16::detail {
 
-namespace {
-
-int64_t area(const Rect& r) {
-    return int64_t{r.width()} * r.height();
-}
-
-}  // namespace
-
 void DamageMerger::consider(int first, int second) {
     if (first < 0 || second < 0)
         return;
     const Entry& a = m_entries[first];
     const Entry& b = m_entries[second];
-    m_pairs.push_back({area(a.rect.bounding_box(b.rect)) - area(a.rect) - area(b.rect), first,
+    m_pairs.push_back({a.rect.bounding_box(b.rect).area() - a.rect.area() - b.rect.area(), first,
                        second, a.version, b.version});
     std::push_heap(m_pairs.begin(), m_pairs.end(), std::greater<>());
 }

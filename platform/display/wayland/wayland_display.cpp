@@ -182,6 +182,12 @@ struct Cover {
     BufferChanges damage;  // changed since the last commit, in buffer pixels
     wl_callback* frame = nullptr;
 
+    // The next draws show all of it again, in both buffers.
+    void redraw_all() {
+        for (BufferChanges& missed : stale) missed.add(buffer_size);
+        damage.add(buffer_size);
+    }
+
     ~Cover() {
         if (frame)
             wl_callback_destroy(frame);
@@ -587,8 +593,7 @@ void layer_configure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, 
     zwlr_layer_surface_v1_ack_configure(layer, serial);
     if (cover->configured && cover->shown) {
         // Configured again (the output changed): show everything again.
-        for (BufferChanges& stale : cover->stale) stale.add(cover->buffer_size);
-        cover->damage.add(cover->buffer_size);
+        cover->redraw_all();
     }
     cover->configured = true;
 }
@@ -603,8 +608,7 @@ void xdg_surface_configure(void* data, xdg_surface* surface, uint32_t serial) {
     auto* cover = static_cast<Cover*>(data);
     xdg_surface_ack_configure(surface, serial);
     if (cover->configured && cover->shown) {
-        for (BufferChanges& stale : cover->stale) stale.add(cover->buffer_size);
-        cover->damage.add(cover->buffer_size);
+        cover->redraw_all();
     }
     cover->configured = true;
 }
@@ -782,7 +786,7 @@ void WaylandDisplay::State::draw(Cover& cover) {
     uint64_t pixels = 0;
     for (const Rect& r : missed.merged_to_copy()) {
         copy_scaled(screen, cover.part, buffer.pixels(), buffer.stride() / 4, cover.buffer_size, r);
-        pixels += static_cast<uint64_t>(r.width()) * r.height();
+        pixels += static_cast<uint64_t>(r.area());
     }
     missed.clear();
     wl_surface_attach(cover.surface, buffer.buffer(), 0, 0);
@@ -818,8 +822,7 @@ void size_lock_cover(Cover& cover, int width, int height) {
                              WL_SHM_FORMAT_XRGB8888))
                 cover.closed = true;  // nothing of ours there: the compositor's plain colour
     }
-    for (BufferChanges& stale : cover.stale) stale.add(cover.buffer_size);
-    cover.damage.add(cover.buffer_size);
+    cover.redraw_all();
     cover.configured = true;
 }
 
@@ -891,8 +894,7 @@ void WaylandDisplay::State::end_session_lock() {
             wl_callback_destroy(cover->frame);
             cover->frame = nullptr;
         }
-        for (BufferChanges& stale : cover->stale) stale.add(cover->buffer_size);
-        cover->damage.add(cover->buffer_size);
+        cover->redraw_all();
         draw(*cover);
     }
     session_lock->release(display);

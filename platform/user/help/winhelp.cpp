@@ -409,8 +409,7 @@ Rect monitor_showing(const std::vector<Rect>& monitors, const Rect& area) {
     const Rect* best = &monitors.front();
     int64_t most = 0;
     for (const Rect& monitor : monitors) {
-        const Rect part = monitor.intersect(area);
-        const int64_t shown = part.empty() ? 0 : int64_t{part.width()} * part.height();
+        const int64_t shown = monitor.intersect(area).area();
         if (shown > most) {
             most = shown;
             best = &monitor;
